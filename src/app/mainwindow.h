@@ -1,0 +1,116 @@
+#pragma once
+
+#include "messageboxdialog.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPixmap>
+#include <QPoint>
+
+class MainWindowForm;
+class QListWidgetItem;
+class QSettings;
+class QTimer;
+class QComboBox;
+class SerialConnect;
+class clickBtn;
+class httpconnect;
+
+// The single window: camera controls, live view, photo panel, and the connection
+// flow that finds the module's mode and moves it between serial and Wi-Fi.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum FlowState {
+        Discovering = 1,
+        SwitchingToHttp = 3,
+        SwitchingToSerial = 4,
+        HttpReady = 5,
+        SerialReady = 6,
+        Parked = 7
+    };
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    int currentFlowState() const { return flowState; }
+    SerialConnect *serialLink() const { return serialPanel; }
+    httpconnect *wifiLink() const { return httpPanel; }
+    MessageBoxDialog &flowMessages() { return messageBox; }
+    QString photoFolder() const { return savePath; }
+    int framesPerSecond() const { return fps; }
+
+public Q_SLOTS:
+    void anaCMDData(uchar cmd, const QByteArray &dataArray);
+    void sendBtnCmdState(uchar cmd, bool state);
+    void on_cb_FrameSize_currentIndexChanged(int index);
+    void on_bn_photo_pressed();
+    void on_listWidget_itemDoubleClicked(QListWidgetItem *item);
+    void on_bn_savePath_pressed();
+    void on_hs_Brightness_valueChanged(int value);
+    void on_hs_Quality_valueChanged(int value);
+    void on_hs_Contrast_valueChanged(int value);
+    void on_hs_Saturation_valueChanged(int value);
+    void on_hs_AELevel_valueChanged(int value);
+    void on_hs_Gain_valueChanged(int value);
+    void on_bn_openOther_pressed();
+    void on_cb_connectMode_currentIndexChanged(int index);
+    void on_bn_photo_3_pressed();
+    void on_le_timer_textChanged(const QString &text);
+    void on_bn_timer_pressed();
+    void on_Bn_Exit_pressed();
+    void on_bn_timer_clicked(bool checked);
+    void on_hs_Quality_sliderReleased();
+    void on_hs_Brightness_sliderReleased();
+    void on_hs_Contrast_sliderReleased();
+    void on_hs_Saturation_sliderReleased();
+    void on_hs_AELevel_sliderReleased();
+    void on_hs_Gain_sliderReleased();
+    void on_comboBox_2_currentIndexChanged(int index);
+    void on_bn_photo_3_clicked();
+    void showFrame(const QImage &image);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void sendCMD(uchar cmd, short value, ushort retry);
+    void setConfigFromDataArray(const QByteArray &dataArray);
+    void applyDeviceMode(int mode);
+    void handleSsidReply(const QByteArray &dataArray);
+    void handleAddressReply(const QByteArray &dataArray);
+    void handleWifiStatus(const QByteArray &dataArray);
+    void takePhoto();
+    QString savePhoto(const QPixmap &pixmap, const QDateTime &time);
+    void loadGallery();
+    void applyPhotoPanel(bool open);
+    void connectToggleSwitches();
+    void latchFrameRate();
+    void captureTick();
+    void establishPhotoFolder();
+    void installListView(QComboBox *combo);
+    void fillLists();
+
+    MainWindowForm *ui;
+    httpconnect *httpPanel = nullptr;
+    SerialConnect *serialPanel = nullptr;
+    bool photoPanelOpen = false;
+    bool dragging = false;
+    QPoint dragOffset;
+    QTimer *fpsTimer = nullptr;
+    int frameCount = 0;
+    int fps = 0;
+    QPixmap displayPixmap;
+    QPixmap lastFrame;
+    QString savePath;
+    int flowState = Discovering;
+    MessageBoxDialog messageBox;
+    QMap<uchar, clickBtn *> toggleButtons;
+    bool frameReceived = false;
+    QTimer *captureTimer = nullptr;
+    int countdown = 0;
+    QSettings *settings = nullptr;
+};

@@ -1,0 +1,64 @@
+#include "photogallery.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QRegExp>
+
+namespace PhotoGallery {
+
+QString fileName(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")) + QStringLiteral(".jpg");
+}
+
+QString freePath(const QString &folder, const QDateTime &time)
+{
+    const QString base = time.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
+    QString path = folder + QLatin1Char('/') + base + QStringLiteral(".jpg");
+    for (int n = 1; QFileInfo::exists(path); ++n)
+        path = folder + QLatin1Char('/') + base + QStringLiteral("_%1.jpg").arg(n);
+    return path;
+}
+
+QSize thumbnailSize(const QSize &picture)
+{
+    return QSize(picture.width() / 5, picture.height() / 5);
+}
+
+QPixmap thumbnail(const QPixmap &picture)
+{
+    return picture.scaled(thumbnailSize(picture.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+QList<Entry> scan(const QString &folder)
+{
+    QList<Entry> entries;
+    const QDir dir(folder);
+    if (!dir.exists())
+        return entries;
+    const QRegExp pattern(QStringLiteral("(\\d+)_(\\d+)_(\\d+)_(\\d+)_(\\d+)_(\\d+)_(\\d+)"));
+    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::NoSort);
+    for (const QFileInfo &info : files) {
+        if (info.suffix() != QLatin1String("jpg"))
+            continue;
+        if (pattern.indexIn(info.fileName()) < 0)
+            continue;
+        entries.append({info.absoluteFilePath(),
+                        pattern.cap(4) + QLatin1Char(':') + pattern.cap(5) + QLatin1Char(':') + pattern.cap(6)});
+    }
+    return entries;
+}
+
+QImage loadThumbnail(const QString &path)
+{
+    // Letting the JPEG decoder scale while it decodes is several times faster
+    // than decoding the full picture and shrinking it afterwards.
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (full.isValid())
+        reader.setScaledSize(thumbnailSize(full));
+    return reader.read();
+}
+
+} // namespace PhotoGallery

@@ -1,0 +1,88 @@
+#include "messageboxdialog.h"
+#include "messageboxdialogform.h"
+#include "resources.h"
+
+#include <QLabel>
+#include <QMovie>
+
+MessageBoxDialog::MessageBoxDialog(QWidget *parent)
+    : QDialog(parent), ui(new MessageBoxDialogForm)
+{
+    Resources::init();
+    ui->setupUi(this);
+}
+
+MessageBoxDialog::~MessageBoxDialog()
+{
+    delete ui;
+}
+
+void MessageBoxDialog::showLoading(const QString &title, const QString &text, bool modal)
+{
+    setWindowTitle(title);
+    ui->le_text->setText(text);
+    // A fresh movie each time, so the animation always restarts at frame 0.
+    QMovie *previous = movie;
+    movie = new QMovie(Resources::icon(QStringLiteral("loading (1).gif")), QByteArray(), this);
+    ui->le_icon->setMovie(movie);
+    movie->start();
+    delete previous;
+    present(modal);
+}
+
+void MessageBoxDialog::showError(const QString &title, const QString &text, bool modal)
+{
+    setWindowTitle(title);
+    ui->le_text->setText(text);
+    setPicture(QPixmap(Resources::icon(QStringLiteral("error.png"))));
+    present(modal);
+}
+
+void MessageBoxDialog::showWarning(const QString &title, const QString &text, bool modal)
+{
+    setWindowTitle(title);
+    ui->le_text->setText(text);
+    setPicture(QPixmap(Resources::icon(QStringLiteral("Warring.png"))));
+    present(modal);
+}
+
+void MessageBoxDialog::showMessage(const QString &title, const QString &text, const QPixmap &icon,
+                                   bool modal)
+{
+    setWindowTitle(title);
+    setWindowFlags(Qt::WindowCloseButtonHint);
+    ui->le_text->setText(text);
+    setPicture(icon);
+    present(modal);
+}
+
+QString MessageBoxDialog::text() const
+{
+    return ui->le_text->text();
+}
+
+const QMovie *MessageBoxDialog::animation() const
+{
+    return ui->le_icon->movie();
+}
+
+QPixmap MessageBoxDialog::iconPixmap() const
+{
+    return ui->le_icon->pixmap(Qt::ReturnByValue);
+}
+
+void MessageBoxDialog::setPicture(const QPixmap &picture)
+{
+    ui->le_icon->setPixmap(picture); // also drops a running animation
+    delete movie;
+    movie = nullptr;
+}
+
+void MessageBoxDialog::present(bool modal)
+{
+    setModal(modal);
+    if (modal)
+        exec();
+    else
+        show();
+}

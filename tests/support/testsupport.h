@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+class QWidget;
+
+// A private application directory for one test: system.ini, the photo folder
+// and the flashing tool all land here.
+class AppDirFixture
+{
+public:
+    AppDirFixture();
+    ~AppDirFixture();
+    QString path() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+};
+
+// Collects every log line while alive and still passes them on.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    QStringList lines() const;
+    bool contains(const QString &line) const;
+    int count(const QString &line) const;
+    void clear();
+
+private:
+    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
+};
+
+// Closes modal dialogs as they appear, from a timer, until stopped.
+// The callback sees each dialog first (to type into it, press a button, ...).
+class ModalCloser
+{
+public:
+    explicit ModalCloser(std::function<void(QWidget *)> onDialog = {});
+    ~ModalCloser();
+    int seen() const;
+
+private:
+    struct Private;
+    Private *d;
+};
+
+namespace TestMedia {
+QByteArray file(const QString &name); // from the shared sample pictures
+QByteArray jpeg(int width, int height, int quality = 80);
+}
+
+QString hex(const QByteArray &bytes);
+QByteArray fromHex(const char *spaced);
