@@ -80,6 +80,10 @@ void MessageBoxDialog::setPicture(const QPixmap &picture)
 
 void MessageBoxDialog::present(bool modal)
 {
+    // Modality takes effect when a window is shown, so a waiting message that is
+    // already up must be hidden before it can come back as a modal one.
+    if (modal && isVisible() && !isModal())
+        hide();
     setModal(modal);
     if (modal)
         exec();
