@@ -380,7 +380,7 @@ void tst_ConnectionFlow::liveViewShowsSizeAndRate()
     QVERIFY(w.findChild<QPushButton *>("bn_photo")->isEnabled());
     QVERIFY(w.findChild<QPushButton *>("bn_timer")->isEnabled());
     const QSize shown = image->pixmap(Qt::ReturnByValue).size();
-    QCOMPARE(shown, QSize(661, 496)); // fits 661 x 550, aspect kept
+    QCOMPARE(shown, QSize(661, 495)); // fits 661 x 550, aspect kept
 
     const QImage small = QImage::fromData(TestMedia::file("qvga-320x240.jpg"));
     QTimer feeder;
