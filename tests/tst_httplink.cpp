@@ -1,0 +1,252 @@
+// The Wi-Fi panel against a loopback web server playing the module.
+#include "httpconnect.h"
+#include "httppeer.h"
+#include "multipart.h"
+#include "mainwindow.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QValidator>
+#include <QTabWidget>
+#include <QtTest>
+
+class tst_HttpLink : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void freshPanelAndAddressField();
+    void picturesFlowAndConfigIsQueried();
+    void commandsQueueOneAtATime();
+    void replyBodiesBecomePackets();
+    void failedCommandIsSkipped();
+    void refusedConnectionEndsWithoutRetry();
+    void buttonTogglesWhileConnecting();
+    void stopStreamClosesARunningStream();
+    void silentPeerIsRetriedTenTimes();
+    void addressReplyStartsLiveView();
+};
+
+namespace {
+
+// Each test serves from an address of its own, so no two share a socket.
+QString nextAddress()
+{
+    static int last = 40;
+    return QStringLiteral("127.0.0.%1").arg(++last);
+}
+
+struct Link
+{
+    HttpPeer peer;
+    httpconnect panel;
+    QSignalSpy images{&panel, &httpconnect::sendImage};
+    QSignalSpy packets{&panel, &httpconnect::sendArray};
+
+    explicit Link(bool serveStream = true)
+        : peer(nextAddress(), serveStream)
+    {
+        panel.setDeviceAddress(peer.address(), false);
+    }
+    QPushButton *button() { return panel.findChild<QPushButton *>("bn_connect"); }
+    void stream()
+    {
+        QTest::mousePress(button(), Qt::LeftButton);
+        QTRY_COMPARE(peer.openStreams(), 1);
+        peer.sendPicture(TestMedia::file("qvga-320x240.jpg"));
+        QTRY_COMPARE(panel.linkState(), int(httpconnect::Streaming));
+    }
+};
+
+} // namespace
+
+void tst_HttpLink::initTestCase()
+{
+    HttpPeer probe(nextAddress());
+    if (!probe.listening())
+        QSKIP("cannot bind ports 80/81 on loopback (needs root)");
+}
+
+void tst_HttpLink::freshPanelAndAddressField()
+{
+    httpconnect panel;
+    auto *address = panel.findChild<QLineEdit *>("le_ipInput");
+    QCOMPARE(address->text(), QString("192.168.0.202"));
+    QCOMPARE(panel.findChild<QPushButton *>("bn_connect")->text(), QString("connect"));
+    QCOMPARE(panel.findChild<QLabel *>("label")->text(), QString("WIFI SSID"));
+    QCOMPARE(panel.findChild<QLabel *>("le_ssid")->text(), QString("CAM"));
+    QCOMPARE(panel.linkState(), int(httpconnect::Idle));
+
+    const QValidator *v = address->validator();
+    struct Case { QString text; QValidator::State state; };
+    for (const Case &c : {Case{"192.168.0.", QValidator::Intermediate}, Case{"10.0.0.7", QValidator::Acceptable},
+                          Case{"10.0.0.256", QValidator::Invalid}, Case{"10.0.0.7.", QValidator::Invalid},
+                          Case{"10.a", QValidator::Invalid}}) {
+        QString text = c.text;
+        int pos = text.size();
+        QCOMPARE(v->validate(text, pos), c.state);
+    }
+    panel.setDeviceAddress("999.1", false); // set by the program: shown unvalidated
+    QCOMPARE(address->text(), QString("999.1"));
+    QCOMPARE(panel.commandUrl(200, -1), QString("http://999.1:80/config?cmd=200&value=-1"));
+    QCOMPARE(panel.streamUrl(), QString("http://999.1:81"));
+}
+
+void tst_HttpLink::picturesFlowAndConfigIsQueried()
+{
+    Link link;
+    link.stream();
+    QTRY_COMPARE(link.images.count(), 1);
+    QCOMPARE(link.images[0][0].value<QImage>().size(), QSize(320, 240));
+    QCOMPARE(link.button()->text(), QString("close"));
+    // The configuration is asked for once the stream runs.
+    QTRY_COMPARE(link.peer.commandPaths, QStringList({"/config?cmd=29&value=1"}));
+
+    link.peer.streamWrite(Multipart::part("not a picture")); // null image still emitted
+    link.peer.sendPicture(TestMedia::file("vga-640x480.jpg"));
+    QTRY_COMPARE(link.images.count(), 3);
+    QVERIFY(link.images[1][0].value<QImage>().isNull());
+    QCOMPARE(link.images[2][0].value<QImage>().size(), QSize(640, 480));
+}
+
+void tst_HttpLink::commandsQueueOneAtATime()
+{
+    Link link;
+    LogCapture log;
+    link.panel.sendHttpData(4, -2); // Connecting: dropped, not logged
+    QCOMPARE(log.count("sendHttpData"), 0);
+    link.stream();
+    QTRY_COMPARE(link.peer.commandPaths.size(), 1); // the configuration query
+    log.clear();
+    link.panel.sendHttpData(200, -1);
+    link.panel.sendHttpData(4, -2);
+    QStringList busy;
+    for (const QString &line : log.lines())
+        if (line == "true" || line == "false")
+            busy << line;
+    QCOMPARE(busy, QStringList({"false", "true"}));
+    QTRY_COMPARE(link.peer.commandPaths.size(), 3);
+    QCOMPARE(link.peer.commandPaths.mid(1), QStringList({"/config?cmd=200&value=-1", "/config?cmd=4&value=-2"}));
+}
+
+void tst_HttpLink::replyBodiesBecomePackets()
+{
+    Link link;
+    QList<QByteArray> bodies = {QByteArray("\x9D"), QByteArray("\x80"), QByteArray("\xA1\x01\x02")};
+    link.peer.setCommandHandler([&](int, int) { return HttpPeer::Answer{200, bodies.takeFirst()}; });
+    link.stream();
+    QTRY_COMPARE(link.packets.count(), 1); // the configuration query's reply
+    link.panel.sendHttpData(1, 5);
+    link.panel.sendHttpData(33, 0);
+    QTRY_COMPARE(link.packets.count(), 3);
+    QCOMPARE(link.packets[0][0].value<uchar>(), uchar(29));
+    QCOMPARE(link.packets[0][1].toByteArray(), QByteArray());
+    QCOMPARE(link.packets[1][0].value<uchar>(), uchar(0));
+    QCOMPARE(link.packets[2][0].value<uchar>(), uchar(0x21));
+    QCOMPARE(link.packets[2][1].toByteArray(), QByteArray("\x01\x02"));
+}
+
+void tst_HttpLink::failedCommandIsSkipped()
+{
+    Link link;
+    LogCapture log;
+    link.peer.setCommandHandler([](int cmd, int) {
+        return cmd == 2 ? HttpPeer::Answer{404, "no"} : HttpPeer::Answer{200, QByteArray(1, char(cmd))};
+    });
+    link.stream();
+    QTRY_COMPARE(link.packets.count(), 1);
+    link.panel.sendHttpData(2, 30);
+    link.panel.sendHttpData(3, 1);
+    QTRY_COMPARE(link.packets.count(), 2);
+    QCOMPARE(link.packets[1][0].value<uchar>(), uchar(3));
+    bool failedLogged = false;
+    for (const QString &line : log.lines())
+        failedLogged |= line.startsWith("Failed: ");
+    QVERIFY(failedLogged);
+}
+
+void tst_HttpLink::refusedConnectionEndsWithoutRetry()
+{
+    Link link(false); // nothing listens on port 81
+    LogCapture log;
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QTRY_COMPARE(link.panel.linkState(), int(httpconnect::Closed));
+    QCOMPARE(link.button()->text(), QString("connect"));
+    QVERIFY(log.contains("End"));
+    QVERIFY(log.contains(QStringLiteral("远程服务器拒绝连接（服务器不接受请求）")));
+    QTest::qWait(300);
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Closed));
+}
+
+void tst_HttpLink::buttonTogglesWhileConnecting()
+{
+    Link link;
+    link.peer.setSilentStream(true);
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Connecting));
+    QCOMPARE(link.button()->text(), QString("close"));
+    QTRY_COMPARE(link.peer.streamRequests, 1);
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Closed));
+    QCOMPARE(link.button()->text(), QString("connect"));
+}
+
+void tst_HttpLink::stopStreamClosesARunningStream()
+{
+    Link link;
+    link.panel.stopStream(); // Idle: nothing
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Idle));
+    link.stream();
+    link.panel.stopStream();
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Closed));
+    QCOMPARE(link.button()->text(), QString("connect"));
+    link.panel.sendHttpData(1, 1); // no longer streaming: dropped
+    QTest::qWait(200);
+    QCOMPARE(link.peer.commandPaths.size(), 1);
+}
+
+void tst_HttpLink::silentPeerIsRetriedTenTimes()
+{
+    Link link;
+    link.peer.setSilentStream(true);
+    LogCapture log;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("Retry Number:1"), 7000);
+    QVERIFY(clock.elapsed() > 4500);
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("Retry Error"), 60000);
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Closed));
+    QCOMPARE(link.button()->text(), QString("connect"));
+    QStringList retries;
+    for (const QString &line : log.lines())
+        if (line.startsWith("Retry Number:"))
+            retries << line.mid(13);
+    QCOMPARE(retries, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
+    QCOMPARE(link.peer.streamRequests, 11);
+}
+
+void tst_HttpLink::addressReplyStartsLiveView()
+{
+    AppDirFixture dir;
+    HttpPeer peer(nextAddress());
+    MainWindow w;
+    const QStringList octets = peer.address().split('.');
+    QByteArray address;
+    for (const QString &o : octets)
+        address.append(char(o.toInt()));
+    w.anaCMDData(33, address); // Discovering: the address is handed over
+    QCOMPARE(w.currentFlowState(), int(MainWindow::HttpReady));
+    QCOMPARE(w.findChild<QTabWidget *>("tw_connect")->currentIndex(), 1);
+    QTRY_COMPARE(peer.openStreams(), 1);
+    for (int i = 0; i < 3; ++i)
+        peer.sendPicture(TestMedia::file("vga-640x480.jpg"));
+    QTRY_VERIFY(w.findChild<QLabel *>("lab_fps")->text().startsWith("640x480 FPS:"));
+    QVERIFY(w.findChild<QPushButton *>("bn_photo")->isEnabled());
+}
+
+QTEST_MAIN(tst_HttpLink)
+#include "tst_httplink.moc"
