@@ -36,7 +36,9 @@ QString portLocation(const QString &portName)
 #else
     if (portName.startsWith(QLatin1Char('/')))
         return portName;
-    return QSerialPortInfo(portName).systemLocation();
+    const QString location = QSerialPortInfo(portName).systemLocation();
+    // Same rule the serial library applies to a short name it cannot look up.
+    return location.isEmpty() ? QStringLiteral("/dev/") + portName : location;
 #endif
 }
 
