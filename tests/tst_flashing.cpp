@@ -142,7 +142,7 @@ void tst_Flashing::runShowsWaitingProgressAndResult()
 
 void tst_Flashing::waitingAnimationTurns()
 {
-    FakeTool tool("sleep 2.4");
+    FakeTool tool("sleep 3");
     SerialConnect panel;
     QStringList texts;
     QTimer sampler;
