@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -58,6 +59,11 @@ double windowStartSeconds(int &items)
     t.start();
     MainWindow w;
     items = w.findChild<QListWidget *>("listWidget")->count();
+    if (w.galleryLoading()) { // icons arrive from worker threads: wait for the last
+        QEventLoop loop;
+        QObject::connect(&w, &MainWindow::galleryLoaded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
     return t.nsecsElapsed() / 1e9;
 }
 
@@ -80,7 +86,7 @@ int main(int argc, char **argv)
         window = qMin(window, windowStartSeconds(items));
     }
     const double ratio = baseline / window;
-    std::printf("%d photos: window start %.2f s, full decode + smooth scale %.2f s, speed-up %.1fx  [target >= 4: %s]\n",
+    std::printf("%d photos: window start until every icon %.2f s, full decode + smooth scale %.2f s, speed-up %.1fx  [target >= 4: %s]\n",
                 items, window, baseline, ratio, ratio >= 4 ? "met" : "MISSED");
     return 0;
 }

@@ -101,7 +101,7 @@ void tst_Photos::thumbnailSizes()
     QTemporaryDir dir;
     const QString path = dir.path() + "/p.jpg";
     QVERIFY(pixmap.save(path));
-    QCOMPARE(PhotoGallery::loadThumbnail(path).size(), thumb); // scaled while decoding
+    QCOMPARE(PhotoGallery::loadThumbnail(path).size(), QSize((picture.width() + 7) / 8, (picture.height() + 7) / 8));
 }
 
 void tst_Photos::galleryLoading()
@@ -119,6 +119,7 @@ void tst_Photos::galleryLoading()
 
     MainWindow w;
     auto *gallery = w.findChild<QListWidget *>("listWidget");
+    QTRY_VERIFY(!w.galleryLoading());
     QStringList texts = itemTexts(gallery);
     texts.sort();
     QCOMPARE(texts, QStringList({"03:04:05", "4:5:6"}));

@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtConcurrent>
 #include <QtEndian>
 
 namespace {
@@ -157,6 +158,8 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    thumbnailWatcher.cancel();
+    thumbnailWatcher.waitForFinished();
     settings->sync();
     delete ui;
 }
@@ -496,13 +499,33 @@ void MainWindow::loadGallery()
 {
     ui->listWidget->clear();
     const QList<PhotoGallery::Entry> entries = PhotoGallery::scan(savePath);
+    QStringList paths;
     for (const PhotoGallery::Entry &entry : entries) {
-        auto *item = new QListWidgetItem(QIcon(QPixmap::fromImage(PhotoGallery::loadThumbnail(entry.path))),
-                                         entry.text);
+        auto *item = new QListWidgetItem(entry.text);
         item->setData(kGalleryRole, entry.path);
         ui->listWidget->addItem(item);
+        thumbnailTargets.append(QPersistentModelIndex(ui->listWidget->model()->index(ui->listWidget->row(item), 0)));
+        paths.append(entry.path);
         qDebug().noquote() << entry.path << entry.text;
     }
+    // Decoding hundreds of photos would keep the window from appearing: the
+    // items are in place at once and their icons follow from worker threads.
+    connect(&thumbnailWatcher, &QFutureWatcher<QImage>::resultReadyAt, this, &MainWindow::applyThumbnail);
+    connect(&thumbnailWatcher, &QFutureWatcher<QImage>::finished, this, [this] {
+        thumbnailsPending = false;
+        Q_EMIT galleryLoaded();
+    });
+    thumbnailsPending = true;
+    thumbnailWatcher.setFuture(QtConcurrent::mapped(paths, &PhotoGallery::loadThumbnail));
+}
+
+void MainWindow::applyThumbnail(int job)
+{
+    const QImage thumb = thumbnailWatcher.resultAt(job);
+    const QPersistentModelIndex &target = thumbnailTargets.at(job);
+    if (thumb.isNull() || !target.isValid())
+        return; // unreadable photo (empty icon), or an item dragged away meanwhile
+    ui->listWidget->model()->setData(target, QIcon(QPixmap::fromImage(thumb)), Qt::DecorationRole);
 }
 
 void MainWindow::on_listWidget_itemDoubleClicked(QListWidgetItem *item)

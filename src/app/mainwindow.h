@@ -2,6 +2,8 @@
 
 #include "messageboxdialog.h"
 
+#include <QFutureWatcher>
+#include <QImage>
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
@@ -40,6 +42,11 @@ public:
     MessageBoxDialog &flowMessages() { return messageBox; }
     QString photoFolder() const { return savePath; }
     int framesPerSecond() const { return fps; }
+    bool galleryLoading() const { return thumbnailsPending; }
+
+Q_SIGNALS:
+    // Every gallery thumbnail found at start has been decoded (or found unreadable).
+    void galleryLoaded();
 
 public Q_SLOTS:
     void anaCMDData(uchar cmd, const QByteArray &dataArray);
@@ -86,6 +93,7 @@ private:
     void takePhoto();
     QString savePhoto(const QPixmap &pixmap, const QDateTime &time);
     void loadGallery();
+    void applyThumbnail(int job);
     void applyPhotoPanel(bool open);
     void connectToggleSwitches();
     void latchFrameRate();
@@ -113,4 +121,7 @@ private:
     QTimer *captureTimer = nullptr;
     int countdown = 0;
     QSettings *settings = nullptr;
+    QFutureWatcher<QImage> thumbnailWatcher;
+    bool thumbnailsPending = false;
+    QList<QPersistentModelIndex> thumbnailTargets;
 };

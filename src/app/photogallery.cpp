@@ -52,12 +52,14 @@ QList<Entry> scan(const QString &folder)
 
 QImage loadThumbnail(const QString &path)
 {
-    // Letting the JPEG decoder scale while it decodes is several times faster
-    // than decoding the full picture and shrinking it afterwards.
+    // The gallery draws icons at 50 x 50, so an eighth of each side carries all
+    // the detail an icon shows; the JPEG decoder produces that eighth straight
+    // from its DCT data, much faster than a full decode and a smooth shrink.
     QImageReader reader(path);
     const QSize full = reader.size();
-    if (full.isValid())
-        reader.setScaledSize(thumbnailSize(full));
+    if (!full.isValid())
+        return reader.read();
+    reader.setScaledSize(QSize((full.width() + 7) / 8, (full.height() + 7) / 8));
     return reader.read();
 }
 

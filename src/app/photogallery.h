@@ -24,7 +24,8 @@ QSize thumbnailSize(const QSize &picture);
 QPixmap thumbnail(const QPixmap &picture);
 // The folder's photos in listing order, filtered by suffix and name pattern.
 QList<Entry> scan(const QString &folder);
-// A file's thumbnail, decoded straight at thumbnail size; null when unreadable.
+// A file's gallery icon picture: an eighth of each side, decoded straight at
+// that size. Null when unreadable.
 QImage loadThumbnail(const QString &path);
 
 } // namespace PhotoGallery

@@ -1,0 +1,116 @@
+#include "httpside.h"
+#include "modulestate.h"
+#include "multipart.h"
+#include "patternrenderer.h"
+
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QtEndian>
+
+namespace {
+constexpr int kStallAfter = 3;
+constexpr qint64 kMaxBacklog = 4 * 1024 * 1024; // a slow reader gets fewer pictures, not more memory
+}
+
+HttpSide::HttpSide(ModuleState &s, PatternRenderer &r, SerialSide::Fault f, int fps, QObject *parent)
+    : QObject(parent), state(s), renderer(r), fault(f)
+{
+    connect(&commandServer, &QTcpServer::newConnection, this, &HttpSide::onCommandConnection);
+    connect(&streamServer, &QTcpServer::newConnection, this, &HttpSide::onStreamConnection);
+    pictureTimer = new QTimer(this);
+    pictureTimer->setInterval(qMax(1, 1000 / qMax(1, fps)));
+    connect(pictureTimer, &QTimer::timeout, this, &HttpSide::sendPictures);
+    pictureTimer->start();
+}
+
+bool HttpSide::listen(const QHostAddress &address)
+{
+    return commandServer.listen(address, 80) && streamServer.listen(address, 81);
+}
+
+void HttpSide::onCommandConnection()
+{
+    while (QTcpSocket *socket = commandServer.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answerCommand(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    }
+}
+
+void HttpSide::answerCommand(QTcpSocket *socket)
+{
+    QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+    if (request.size() > 8192) { // no request of ours is that long
+        socket->abort();
+        return;
+    }
+    socket->setProperty("request", request);
+    if (!request.contains("\r\n\r\n") || fault == SerialSide::Fault::Silent)
+        return;
+    const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
+    const QUrl url(QString::fromLatin1(words.value(1)));
+    const QUrlQuery query(url.query());
+    if (url.path() != QLatin1String("/config") || !query.hasQueryItem("cmd")) {
+        socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    const uchar cmd = uchar(query.queryItemValue("cmd").toUInt());
+    QByteArray value(2, '\0');
+    qToLittleEndian<qint16>(qint16(query.queryItemValue("value").toInt()), value.data());
+    const QByteArray body = QByteArray(1, char(ModuleState::replyCode(cmd))) + state.handle(cmd, value);
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+void HttpSide::onStreamConnection()
+{
+    while (QTcpSocket *socket = streamServer.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            if (socket->property("answered").toBool()) {
+                socket->readAll();
+                return;
+            }
+            const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+            socket->setProperty("request", request);
+            if (!request.contains("\r\n\r\n"))
+                return;
+            socket->setProperty("answered", true);
+            if (state.mode() != ModuleState::WifiHttp) {
+                socket->disconnectFromHost(); // no Wi-Fi stream in serial mode
+                return;
+            }
+            if (fault == SerialSide::Fault::Silent)
+                return;
+            socket->write(Multipart::responseHead());
+            streams.append(socket);
+        });
+    }
+}
+
+void HttpSide::sendPictures()
+{
+    streams.removeAll(nullptr);
+    if (streams.isEmpty() || state.mode() != ModuleState::WifiHttp)
+        return;
+    if (fault == SerialSide::Fault::Stall && picturesSent >= kStallAfter)
+        return;
+    QByteArray jpeg = renderer.nextJpeg(state);
+    if (fault == SerialSide::Fault::Truncated && picturesSent % 2 == 1)
+        jpeg.truncate(jpeg.size() * 3 / 4);
+    QByteArray part = Multipart::part(jpeg);
+    if (fault == SerialSide::Fault::Garbage) {
+        QByteArray noise(64, Qt::Uninitialized);
+        for (char &c : noise)
+            c = char(QRandomGenerator::global()->bounded(256));
+        part.prepend(noise);
+    }
+    ++picturesSent;
+    for (const auto &socket : qAsConst(streams))
+        if (socket && socket->bytesToWrite() < kMaxBacklog)
+            socket->write(part);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "serialside.h"
+
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+
+class ModuleState;
+class PatternRenderer;
+class QTcpSocket;
+class QTimer;
+
+// The module's web server: "/config" commands on port 80 and the multipart
+// picture stream on port 81, served while the module is in Wi-Fi mode.
+class HttpSide : public QObject
+{
+    Q_OBJECT
+public:
+    HttpSide(ModuleState &state, PatternRenderer &renderer, SerialSide::Fault fault, int fps,
+             QObject *parent = nullptr);
+    bool listen(const QHostAddress &address);
+
+private:
+    void onCommandConnection();
+    void onStreamConnection();
+    void answerCommand(QTcpSocket *socket);
+    void sendPictures();
+
+    ModuleState &state;
+    PatternRenderer &renderer;
+    SerialSide::Fault fault;
+    QTcpServer commandServer;
+    QTcpServer streamServer;
+    QList<QPointer<QTcpSocket>> streams;
+    QTimer *pictureTimer;
+    int picturesSent = 0;
+};
