@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   fonts-wqy-microhei
 )
 missing=()
