@@ -97,8 +97,6 @@ void HttpSide::sendPictures()
     streams.removeAll(nullptr);
     if (streams.isEmpty() || state.mode() != ModuleState::WifiHttp)
         return;
-    if (fault == SerialSide::Fault::Stall && picturesSent >= kStallAfter)
-        return;
     QByteArray jpeg = renderer.nextJpeg(state);
     if (fault == SerialSide::Fault::Truncated && picturesSent % 2 == 1)
         jpeg.truncate(jpeg.size() * 3 / 4);
@@ -110,7 +108,14 @@ void HttpSide::sendPictures()
         part.prepend(noise);
     }
     ++picturesSent;
-    for (const auto &socket : qAsConst(streams))
-        if (socket && socket->bytesToWrite() < kMaxBacklog)
-            socket->write(part);
+    for (const auto &socket : qAsConst(streams)) {
+        if (!socket || socket->bytesToWrite() >= kMaxBacklog)
+            continue;
+        // A stalling module goes quiet a few pictures into every connection.
+        const int sent = socket->property("pictures").toInt();
+        if (fault == SerialSide::Fault::Stall && sent >= kStallAfter)
+            continue;
+        socket->setProperty("pictures", sent + 1);
+        socket->write(part);
+    }
 }

@@ -1,0 +1,186 @@
+// Long-running soak: the real window streams from the module emulator over each
+// link while the emulator injects faults. Prints pictures shown per phase, memory
+// at start and end, and CPU; fails when memory grows, something stops recovering,
+// or the program crashes.
+//   vistrel_soak [minutes]
+#include "apppaths.h"
+#include "clickedcombobox.h"
+#include "httpconnect.h"
+#include "mainwindow.h"
+#include "serialconnect.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+const char kAddress[] = "127.0.0.99";
+
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+long rssKb()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void wait(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+class Emulator
+{
+public:
+    ~Emulator() { stop(); }
+    QString start(const QStringList &args)
+    {
+        stop();
+        process.start(EMULATOR_PATH, QStringList(args) << "--listen" << kAddress << "--fps" << "15");
+        process.waitForStarted();
+        QByteArray out;
+        QElapsedTimer t;
+        t.start();
+        while (!out.contains("http:") && t.elapsed() < 5000 && process.waitForReadyRead(1000))
+            out += process.readAllStandardOutput();
+        const int at = out.indexOf("serial: ");
+        return QString::fromLatin1(out.mid(at + 8, out.indexOf('\n', at) - at - 8));
+    }
+    void stop()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+private:
+    QProcess process;
+};
+
+struct Phase
+{
+    const char *name;
+    bool serial;
+    QStringList args;
+    enum Event { None, KillAndRestart } event;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double minutes = argc > 1 ? QByteArray(argv[1]).toDouble() : 5.0;
+    QTemporaryDir dir;
+    AppPaths::setApplicationDirOverride(dir.path());
+    qInstallMessageHandler(quiet);
+
+    MainWindow window;
+    int pictures = 0;
+    QObject::connect(window.serialLink(), &SerialConnect::sendImage, [&](const QImage &i) { pictures += !i.isNull(); });
+    QObject::connect(window.wifiLink(), &httpconnect::sendImage, [&](const QImage &i) { pictures += !i.isNull(); });
+    QTimer modalCloser; // plays the operator closing error messages
+    QObject::connect(&modalCloser, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    modalCloser.start(100);
+
+    const QList<Phase> phases = {
+        {"serial", true, {"--mode", "serial"}, Phase::None},
+        {"serial garbage", true, {"--mode", "serial", "--fault", "garbage"}, Phase::None},
+        {"serial truncated", true, {"--mode", "serial", "--fault", "truncated"}, Phase::None},
+        {"serial device vanishes", true, {"--mode", "serial"}, Phase::KillAndRestart},
+        {"http", false, {"--mode", "wifi", "--ssid", "soak"}, Phase::None},
+        {"http garbage", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "garbage"}, Phase::None},
+        {"http stalls", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "stall"}, Phase::None},
+        {"http connection dropped", false, {"--mode", "wifi", "--ssid", "soak"}, Phase::KillAndRestart},
+    };
+    const int phaseMs = int(minutes * 60000 / phases.size());
+    Emulator emulator;
+    auto *serialButton = window.serialLink()->findChild<QPushButton *>("bn_connect");
+    auto *ports = window.serialLink()->findChild<ClickedComboBox *>("cb_serial");
+    auto connectLink = [&](const Phase &phase, const QString &path) {
+        if (phase.serial) {
+            ports->addItem(path);
+            ports->setCurrentIndex(ports->count() - 1);
+            if (!window.serialLink()->serialOpen)
+                Q_EMIT serialButton->pressed();
+        } else {
+            window.wifiLink()->setDeviceAddress(kAddress, true);
+        }
+    };
+    auto disconnectLinks = [&] {
+        if (window.serialLink()->serialOpen)
+            Q_EMIT serialButton->pressed();
+        window.wifiLink()->stopStream();
+        wait(700);
+    };
+
+    const double cpuStart = cpuSeconds();
+    long rssWarm = 0;
+    const long rssStart = rssKb();
+    bool ok = true;
+    std::printf("%-26s %9s %9s %10s\n", "phase", "pictures", "recovered", "rss (KB)");
+    for (int round = 0; round < phases.size(); ++round) {
+        const Phase &phase = phases[round];
+        const QString path = emulator.start(phase.args);
+        connectLink(phase, path);
+        const int before = pictures;
+        wait(phaseMs / 2);
+        if (phase.event == Phase::KillAndRestart) {
+            emulator.stop(); // the device or the server goes away
+            wait(1500);
+            connectLink(phase, emulator.start(phase.args)); // the operator connects again
+        }
+        const int midway = pictures;
+        wait(phaseMs / 2);
+        const bool recovered = pictures > midway;
+        ok &= recovered && pictures > before;
+        disconnectLinks();
+        if (round == 0)
+            rssWarm = rssKb();
+        std::printf("%-26s %9d %9s %10ld\n", phase.name, pictures - before, recovered ? "yes" : "NO", rssKb());
+        std::fflush(stdout);
+    }
+    emulator.stop();
+    const long rssEnd = rssKb();
+    const double cpu = cpuSeconds() - cpuStart;
+    std::printf("pictures shown %d; memory at start %ld KB, after warm-up %ld KB, at end %ld KB; CPU %.1f s over %.1f min\n",
+                pictures, rssStart, rssWarm, rssEnd, cpu, minutes);
+    const long growth = rssEnd - rssWarm;
+    if (growth > 40 * 1024) {
+        std::printf("FAIL: memory grew by %ld KB\n", growth);
+        ok = false;
+    }
+    std::printf("%s\n", ok ? "soak: held" : "soak: FAILED");
+    return ok ? 0 : 1;
+}
