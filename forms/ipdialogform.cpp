@@ -1,21 +1,12 @@
 #include "ipdialogform.h"
 #include "theme.h"
+#include "themefont.h"
 
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-static QFont lightFont(int pointSize)
-{
-    QFont f;
-    f.setFamily(Theme::FontLight);
-    if (pointSize > 0)
-        f.setPointSize(pointSize);
-    f.setWeight(QFont::Normal);
-    return f;
-}
 
 void IPDialogForm::setupUi(QDialog *dialog)
 {
@@ -27,20 +18,20 @@ void IPDialogForm::setupUi(QDialog *dialog)
     bn_ok = new QPushButton(dialog);
     bn_ok->setObjectName(QStringLiteral("bn_ok"));
     bn_ok->setGeometry(QRect(190, 50, 61, 31));
-    bn_ok->setFont(lightFont(0));
+    bn_ok->setFont(Theme::font(Theme::FontLight, 0, QFont::Normal));
     bn_ok->setStyleSheet(Theme::accentButtonHoverStyle);
 
     label = new QLabel(dialog);
     label->setObjectName(QStringLiteral("label"));
     label->setGeometry(QRect(10, 10, 71, 31));
-    label->setFont(lightFont(10));
+    label->setFont(Theme::font(Theme::FontLight, 10, QFont::Normal));
     label->setStyleSheet(Theme::accentLabelStyle);
     label->setAlignment(Qt::AlignCenter);
 
     le_ip = new QLineEdit(dialog);
     le_ip->setObjectName(QStringLiteral("le_ip"));
     le_ip->setGeometry(QRect(80, 10, 171, 31));
-    le_ip->setFont(lightFont(11));
+    le_ip->setFont(Theme::font(Theme::FontLight, 11, QFont::Normal));
     le_ip->setStyleSheet(Theme::accentLineEditStyle);
     le_ip->setAlignment(Qt::AlignLeading | Qt::AlignLeft | Qt::AlignVCenter);
     le_ip->setReadOnly(true);
@@ -48,7 +39,7 @@ void IPDialogForm::setupUi(QDialog *dialog)
     bn_copy = new QPushButton(dialog);
     bn_copy->setObjectName(QStringLiteral("bn_copy"));
     bn_copy->setGeometry(QRect(120, 50, 61, 31));
-    bn_copy->setFont(lightFont(0));
+    bn_copy->setFont(Theme::font(Theme::FontLight, 0, QFont::Normal));
     bn_copy->setStyleSheet(Theme::accentButtonHoverStyle);
 
     retranslateUi(dialog);

@@ -1,6 +1,7 @@
 #include "mainwindowform.h"
 #include "clickbtn.h"
 #include "theme.h"
+#include "themefont.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,26 +15,14 @@
 
 namespace {
 
-QFont font(const char *family, int pointSize = -1, int weight = -1)
-{
-    QFont f;
-    if (family)
-        f.setFamily(QString::fromLatin1(family));
-    if (pointSize > 0)
-        f.setPointSize(pointSize);
-    if (weight >= 0)
-        f.setWeight(weight);
-    return f;
-}
-
-const QFont &fontF1() { static const QFont f = font(Theme::FontLight); return f; }
-const QFont &fontF2() { static const QFont f = font(Theme::FontTabs, 12, QFont::Bold); return f; }
-const QFont &fontF3() { static const QFont f = font(Theme::FontLight, 10, QFont::Bold); return f; }
-const QFont &fontF4() { static const QFont f = font(Theme::FontTitle, 12, QFont::Normal); return f; }
-const QFont &fontF5() { static const QFont f = font(Theme::FontLight, 11, QFont::Normal); return f; }
-const QFont &fontF6() { static const QFont f = font(Theme::FontLight, 10); return f; }
-const QFont &fontF7() { static const QFont f = font(Theme::FontLight, 12); return f; }
-const QFont &fontF8() { static const QFont f = font(nullptr, 7); return f; }
+const QFont &fontF1() { static const QFont f = Theme::font(Theme::FontLight); return f; }
+const QFont &fontF2() { static const QFont f = Theme::font(Theme::FontTabs, 12, QFont::Bold); return f; }
+const QFont &fontF3() { static const QFont f = Theme::font(Theme::FontLight, 10, QFont::Bold); return f; }
+const QFont &fontF4() { static const QFont f = Theme::font(Theme::FontTitle, 12, QFont::Normal); return f; }
+const QFont &fontF5() { static const QFont f = Theme::font(Theme::FontLight, 11, QFont::Normal); return f; }
+const QFont &fontF6() { static const QFont f = Theme::font(Theme::FontLight, 10); return f; }
+const QFont &fontF7() { static const QFont f = Theme::font(Theme::FontLight, 12); return f; }
+const QFont &fontF8() { static const QFont f = Theme::font(nullptr, 7); return f; }
 
 const char kTabStyle[] =
     "QTabWidget::pane {\nbackground-color: green;\nleft: 5px;\nright: 5px;\nbottom: 5px;\n}\n"

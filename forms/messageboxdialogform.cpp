@@ -1,6 +1,7 @@
 #include "messageboxdialogform.h"
 #include "resources.h"
 #include "theme.h"
+#include "themefont.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -13,9 +14,7 @@ void MessageBoxDialogForm::setupUi(QDialog *dialog)
     dialog->resize(300, 108);
     dialog->setStyleSheet(Theme::windowBackgroundStyle);
 
-    QFont font;
-    font.setFamily(Theme::FontLight);
-    font.setPointSize(15);
+    const QFont font = Theme::font(Theme::FontLight, 15);
 
     le_text = new QLabel(dialog);
     le_text->setObjectName(QStringLiteral("le_text"));

@@ -1,6 +1,7 @@
 #include "serialconnectform.h"
 #include "clickedcombobox.h"
 #include "theme.h"
+#include "themefont.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -12,12 +13,9 @@ void SerialConnectForm::setupUi(QWidget *form)
     form->resize(283, 96);
     form->setStyleSheet(QString());
 
-    QFont family;
-    family.setFamily(Theme::FontLight);
-    QFont normal = family;
-    normal.setWeight(QFont::Normal);
-    QFont small = family;
-    small.setPointSize(11);
+    const QFont family = Theme::font(Theme::FontLight);
+    const QFont normal = Theme::font(Theme::FontLight, -1, QFont::Normal);
+    const QFont small = Theme::font(Theme::FontLight, 11);
 
     cb_serial = new ClickedComboBox(form);
     cb_serial->addItem(QString());

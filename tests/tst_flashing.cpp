@@ -63,6 +63,21 @@ QPushButton *burnerButton(SerialConnect &panel)
     return panel.findChild<QPushButton *>("bn_connect_3");
 }
 
+// Every text the button shows, in order, sampled faster than it changes.
+struct TextRecorder
+{
+    QStringList texts;
+    QTimer timer;
+    explicit TextRecorder(QPushButton *button)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, button] {
+            if (texts.isEmpty() || texts.last() != button->text())
+                texts << button->text();
+        });
+        timer.start(20);
+    }
+};
+
 void selectPort(SerialConnect &panel, const QString &name)
 {
     auto *ports = panel.findChild<ClickedComboBox *>("cb_serial");
@@ -118,13 +133,8 @@ void tst_Flashing::runShowsWaitingProgressAndResult()
     LogCapture log;
     SerialConnect panel;
     selectPort(panel, "ttyFAKE0");
-    QStringList texts;
-    QTimer sampler;
-    connect(&sampler, &QTimer::timeout, [&] {
-        if (texts.isEmpty() || texts.last() != burnerButton(panel)->text())
-            texts << burnerButton(panel)->text();
-    });
-    sampler.start(20);
+    TextRecorder recorder(burnerButton(panel));
+    const QStringList &texts = recorder.texts;
     QTest::mousePress(burnerButton(panel), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(burnerButton(panel)->text(), QString("burner"), 5000);
     QCOMPARE(tool.args(), QStringList({"-p", "/dev/ttyFAKE0", "-b 1500000", "write_flash", "0x1000",
@@ -144,16 +154,10 @@ void tst_Flashing::waitingAnimationTurns()
 {
     FakeTool tool("sleep 3");
     SerialConnect panel;
-    QStringList texts;
-    QTimer sampler;
-    connect(&sampler, &QTimer::timeout, [&] {
-        if (texts.isEmpty() || texts.last() != burnerButton(panel)->text())
-            texts << burnerButton(panel)->text();
-    });
-    sampler.start(20);
+    TextRecorder recorder(burnerButton(panel));
     QTest::mousePress(burnerButton(panel), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(burnerButton(panel)->text(), QString("burner"), 5000);
-    QCOMPARE(texts.mid(0, 6), QStringList({"Burner", "Wating\n\\", "Wating\n|", "Wating\n/", "Wating\n-", "Wating\n\\"}));
+    QCOMPARE(recorder.texts.mid(0, 6), QStringList({"Burner", "Wating\n\\", "Wating\n|", "Wating\n/", "Wating\n-", "Wating\n\\"}));
 }
 
 void tst_Flashing::missingToolIsReported()
