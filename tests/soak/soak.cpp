@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -49,10 +50,9 @@ double cpuSeconds()
 
 void wait(int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 class Emulator
@@ -149,9 +149,10 @@ int main(int argc, char **argv)
     long rssWarm = 0;
     const long rssStart = rssKb();
     bool ok = true;
-    std::printf("%-26s %9s %9s %10s\n", "phase", "pictures", "recovered", "rss (KB)");
+    std::printf("%-26s %9s %9s %10s %8s\n", "phase", "pictures", "recovered", "rss (KB)", "cpu (s)");
     for (int round = 0; round < phases.size(); ++round) {
         const Phase &phase = phases[round];
+        const double phaseCpu = cpuSeconds();
         const QString path = emulator.start(phase.args);
         connectLink(phase, path);
         const int before = pictures;
@@ -168,7 +169,8 @@ int main(int argc, char **argv)
         disconnectLinks();
         if (round == 0)
             rssWarm = rssKb();
-        std::printf("%-26s %9d %9s %10ld\n", phase.name, pictures - before, recovered ? "yes" : "NO", rssKb());
+        std::printf("%-26s %9d %9s %10ld %8.1f\n", phase.name, pictures - before, recovered ? "yes" : "NO", rssKb(),
+                    cpuSeconds() - phaseCpu);
         std::fflush(stdout);
     }
     emulator.stop();
