@@ -37,6 +37,7 @@ private Q_SLOTS:
     void configRecord_data();
     void configRecord();
     void shortAddressReplyIsIgnored();
+    void addressReplyWhenReadyShowsTheAddress();
     void credentialsPayload_data();
     void credentialsPayload();
     void credentialsDialogCancelAndLimits();
@@ -311,6 +312,22 @@ void tst_ConnectionFlow::shortAddressReplyIsIgnored()
     QCOMPARE(w.wifiLink()->linkState(), int(httpconnect::Idle));
     QSettings ini(dir.path() + "/system.ini", QSettings::IniFormat);
     QCOMPARE(ini.value("DeviceIP").toString(), QString("127.0.0.31"));
+}
+
+void tst_ConnectionFlow::addressReplyWhenReadyShowsTheAddress()
+{
+    AppDirFixture dir;
+    MainWindow w;
+    w.anaCMDData(33, fromHex("7F 00 00 17")); // Discovering: handed to the Wi-Fi link
+    QCOMPARE(w.currentFlowState(), int(MainWindow::HttpReady));
+    QString shown;
+    ModalCloser closer([&](QWidget *d) {
+        if (auto *field = d->findChild<QLineEdit *>("le_ip"))
+            shown = field->text();
+    });
+    w.anaCMDData(33, fromHex("7F 00 00 18")); // HttpReady: the address dialog
+    QCOMPARE(shown, QString("127.0.0.24"));
+    QCOMPARE(w.findChild<QLineEdit *>("le_ipInput")->text(), QString("127.0.0.23"));
 }
 
 void tst_ConnectionFlow::credentialsPayload_data()
