@@ -74,13 +74,7 @@ struct Bench
 
     void open()
     {
-        // Both link panels have a "bn_connect": take the serial panel's.
-        SerialConnect *serial = window.serialLink();
-        auto *ports = serial->findChild<ClickedComboBox *>("cb_serial");
-        ports->addItem(peer.portPath());
-        ports->setCurrentIndex(ports->count() - 1);
-        QTest::mousePress(serial->findChild<QPushButton *>("bn_connect"), Qt::LeftButton);
-        QTRY_VERIFY(window.serialLink()->serialOpen);
+        QVERIFY(openSerialPort(window.serialLink(), peer.portPath()));
     }
     // Answers modal dialogs like an operator: error messages are read and
     // closed, the credentials dialog gets a network name and OK.

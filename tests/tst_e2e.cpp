@@ -78,12 +78,7 @@ struct Session
 
     void openSerial(const QString &path)
     {
-        SerialConnect *serial = window.serialLink();
-        auto *ports = serial->findChild<ClickedComboBox *>("cb_serial");
-        ports->addItem(path);
-        ports->setCurrentIndex(ports->count() - 1);
-        QTest::mousePress(serial->findChild<QPushButton *>("bn_connect"), Qt::LeftButton);
-        QTRY_VERIFY(window.serialLink()->serialOpen);
+        QVERIFY(openSerialPort(window.serialLink(), path));
     }
     void answer(QWidget *dialog)
     {

@@ -78,13 +78,6 @@ struct TextRecorder
     }
 };
 
-void selectPort(SerialConnect &panel, const QString &name)
-{
-    auto *ports = panel.findChild<ClickedComboBox *>("cb_serial");
-    ports->addItem(name);
-    ports->setCurrentIndex(ports->count() - 1);
-}
-
 } // namespace
 
 void tst_Flashing::cleanup()
@@ -132,7 +125,7 @@ void tst_Flashing::runShowsWaitingProgressAndResult()
                   "exit " + QByteArray::number(exitCode));
     LogCapture log;
     SerialConnect panel;
-    selectPort(panel, "ttyFAKE0");
+    selectSerialPort(&panel, "ttyFAKE0");
     TextRecorder recorder(burnerButton(panel));
     const QStringList &texts = recorder.texts;
     QTest::mousePress(burnerButton(panel), Qt::LeftButton);
@@ -180,9 +173,7 @@ void tst_Flashing::ownLinkIsClosedBeforeTheToolRuns()
     PtyPeer peer;
     FakeTool tool("exit 0");
     SerialConnect panel;
-    selectPort(panel, peer.portPath());
-    QTest::mousePress(panel.findChild<QPushButton *>("bn_connect"), Qt::LeftButton);
-    QTRY_VERIFY(panel.serialOpen);
+    QVERIFY(openSerialPort(&panel, peer.portPath()));
     QTest::mousePress(burnerButton(panel), Qt::LeftButton);
     QTRY_VERIFY(!panel.serialOpen);
     QTRY_COMPARE(burnerMessages(), QStringList({"Download successful"}));

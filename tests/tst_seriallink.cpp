@@ -42,15 +42,6 @@ struct Worker
     }
 };
 
-void openPanel(SerialConnect &panel, PtyPeer &peer)
-{
-    auto *ports = panel.findChild<ClickedComboBox *>("cb_serial");
-    ports->addItem(peer.portPath());
-    ports->setCurrentIndex(ports->count() - 1);
-    QTest::mousePress(panel.findChild<QPushButton *>("bn_connect"), Qt::LeftButton);
-    QTRY_VERIFY(panel.serialOpen);
-}
-
 QList<int> codes(const QList<PtyPeer::Frame> &frames)
 {
     QList<int> out;
@@ -72,7 +63,7 @@ void tst_SerialLink::openingSendsConfigThenModeQuery()
     peer.setScript([](PtyPeer &p, const PtyPeer::Frame &f) { p.reply(f.cmd | 0x80, {}); });
     SerialConnect panel;
     QSignalSpy connecting(&panel, &SerialConnect::sendSerialConnecting);
-    openPanel(panel, peer);
+    QVERIFY(openSerialPort(&panel, peer.portPath()));
     QCOMPARE(connecting.count(), 1);
     QCOMPARE(panel.findChild<QPushButton *>("bn_connect")->text(), QString("close"));
     QTRY_COMPARE(peer.frames.size(), 2);
@@ -146,7 +137,7 @@ void tst_SerialLink::repliesAndPicturesReachThePanelSignals()
     SerialConnect panel;
     QSignalSpy images(&panel, &SerialConnect::sendImage);
     QSignalSpy packets(&panel, &SerialConnect::sendArray);
-    openPanel(panel, peer);
+    QVERIFY(openSerialPort(&panel, peer.portPath()));
     QTRY_COMPARE(peer.frames.size(), 1); // 29 at the head of the queue
 
     peer.reply(0x9D, fromHex("01 02 03")); // acknowledges 29, delivered as 29
@@ -194,7 +185,7 @@ void tst_SerialLink::lostDeviceIsReportedOnceWithoutSpinning()
     PtyPeer peer;
     SerialConnect panel;
     QSignalSpy errors(panel.serialWorker(), &SerialRevice::serialError);
-    openPanel(panel, peer);
+    QVERIFY(openSerialPort(&panel, peer.portPath()));
     ModalCloser closer;
     peer.hangUp();
     QTRY_COMPARE(errors.count(), 1);

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 #include "apppaths.h"
+#include "clickedcombobox.h"
+#include "serialconnect.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QMutex>
 #include <QPainter>
+#include <QPushButton>
+#include <QTest>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -135,6 +139,20 @@ QByteArray jpeg(int width, int height, int quality)
 }
 
 } // namespace TestMedia
+
+void selectSerialPort(SerialConnect *panel, const QString &path)
+{
+    auto *ports = panel->findChild<ClickedComboBox *>("cb_serial");
+    ports->addItem(path);
+    ports->setCurrentIndex(ports->count() - 1);
+}
+
+bool openSerialPort(SerialConnect *panel, const QString &path)
+{
+    selectSerialPort(panel, path);
+    QTest::mousePress(panel->findChild<QPushButton *>("bn_connect"), Qt::LeftButton);
+    return QTest::qWaitFor([panel] { return panel->serialOpen; }, 5000);
+}
 
 QString hex(const QByteArray &bytes)
 {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QWidget;
+class SerialConnect;
 
 // A private application directory for one test: system.ini, the photo folder
 // and the flashing tool all land here.
@@ -58,6 +59,11 @@ namespace TestMedia {
 QByteArray file(const QString &name); // from the shared sample pictures
 QByteArray jpeg(int width, int height, int quality = 80);
 }
+
+// Picks a port in the serial panel's list (as if the system had listed it).
+void selectSerialPort(SerialConnect *panel, const QString &path);
+// Picks the port and presses connect; true once the worker reports it open.
+bool openSerialPort(SerialConnect *panel, const QString &path);
 
 QString hex(const QByteArray &bytes);
 QByteArray fromHex(const char *spaced);
