@@ -41,7 +41,6 @@ public:
     httpconnect *wifiLink() const { return httpPanel; }
     MessageBoxDialog &flowMessages() { return messageBox; }
     QString photoFolder() const { return savePath; }
-    int framesPerSecond() const { return fps; }
     bool galleryLoading() const { return thumbnailsPending; }
 
 Q_SIGNALS:
