@@ -63,20 +63,6 @@ QPushButton *burnerButton(SerialConnect &panel)
     return panel.findChild<QPushButton *>("bn_connect_3");
 }
 
-// Every text the button shows, in order, sampled faster than it changes.
-struct TextRecorder
-{
-    QStringList texts;
-    QTimer timer;
-    explicit TextRecorder(QPushButton *button)
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this, button] {
-            if (texts.isEmpty() || texts.last() != button->text())
-                texts << button->text();
-        });
-        timer.start(20);
-    }
-};
 
 } // namespace
 
@@ -126,8 +112,8 @@ void tst_Flashing::runShowsWaitingProgressAndResult()
     LogCapture log;
     SerialConnect panel;
     selectSerialPort(&panel, "ttyFAKE0");
-    TextRecorder recorder(burnerButton(panel));
-    const QStringList &texts = recorder.texts;
+    TextRecorder recorder([&panel] { return burnerButton(panel)->text(); });
+    const QStringList &texts = recorder.texts();
     QTest::mousePress(burnerButton(panel), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(burnerButton(panel)->text(), QString("burner"), 5000);
     QCOMPARE(tool.args(), QStringList({"-p", "/dev/ttyFAKE0", "-b 1500000", "write_flash", "0x1000",
@@ -147,10 +133,10 @@ void tst_Flashing::waitingAnimationTurns()
 {
     FakeTool tool("sleep 3");
     SerialConnect panel;
-    TextRecorder recorder(burnerButton(panel));
+    TextRecorder recorder([&panel] { return burnerButton(panel)->text(); });
     QTest::mousePress(burnerButton(panel), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(burnerButton(panel)->text(), QString("burner"), 5000);
-    QCOMPARE(recorder.texts.mid(0, 6), QStringList({"Burner", "Wating\n\\", "Wating\n|", "Wating\n/", "Wating\n-", "Wating\n\\"}));
+    QCOMPARE(recorder.texts().mid(0, 6), QStringList({"Burner", "Wating\n\\", "Wating\n|", "Wating\n/", "Wating\n-", "Wating\n\\"}));
 }
 
 void tst_Flashing::missingToolIsReported()

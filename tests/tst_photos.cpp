@@ -219,16 +219,11 @@ void tst_Photos::timedCapture()
     auto *label = win.child<QLabel>("lb_timer");
     auto *button = win.child<QPushButton>("bn_timer");
     field->setText(interval);
-    QStringList shown;
-    QTimer sampler; // records each change of the countdown text
-    connect(&sampler, &QTimer::timeout, [&] {
-        if (shown.isEmpty() || shown.last() != label->text())
-            shown << label->text();
-    });
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(button->isChecked());
     QCOMPARE(field->text(), shownInterval);
-    sampler.start(50);
+    TextRecorder countdownShown([label] { return label->text(); });
+    const QStringList &shown = countdownShown.texts();
     QTest::qWait(waitMs);
     QVERIFY(button->isChecked());
     QCOMPARE(win.gallery()->count(), photos);

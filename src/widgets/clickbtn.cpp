@@ -29,28 +29,30 @@ QSize clickBtn::sizeHint() const
 void clickBtn::setSwitchState(bool on)
 {
     switchOn = on;
+    aimSlide();
     startSlide();
 }
 
 void clickBtn::toggle()
 {
     switchOn = !switchOn;
+    aimSlide();
+    Q_EMIT clicked(switchOn);
+    Q_EMIT clickedCmd(commandCode, switchOn);
+    startSlide();
+}
+
+void clickBtn::aimSlide()
+{
+    // A new slide starts from wherever the knob is, also in the middle of one.
     slideTo = switchOn ? onCentre : offCentre;
     fadeTo = switchOn ? 255 : 0;
     slideFrom = knobCentre;
     fadeFrom = fadeAlpha;
-    Q_EMIT clicked(switchOn);
-    Q_EMIT clickedCmd(commandCode, switchOn);
-    animationTimer.start(kTickMs);
-    stepCount = 0;
 }
 
 void clickBtn::startSlide()
 {
-    slideTo = switchOn ? onCentre : offCentre;
-    fadeTo = switchOn ? 255 : 0;
-    slideFrom = knobCentre;
-    fadeFrom = fadeAlpha;
     animationTimer.start(kTickMs);
     stepCount = 0;
 }

@@ -33,6 +33,7 @@ protected:
 
 private:
     void toggle();
+    void aimSlide();
     void startSlide();
     void tick();
     void updateRestCentres();

@@ -112,6 +112,33 @@ int ModalCloser::seen() const
     return d->seen;
 }
 
+struct TextRecorder::Private
+{
+    QTimer timer;
+    QStringList texts;
+};
+
+TextRecorder::TextRecorder(std::function<QString()> read)
+    : d(new Private)
+{
+    QObject::connect(&d->timer, &QTimer::timeout, [this, read] {
+        const QString text = read();
+        if (d->texts.isEmpty() || d->texts.last() != text)
+            d->texts << text;
+    });
+    d->timer.start(20);
+}
+
+TextRecorder::~TextRecorder()
+{
+    delete d;
+}
+
+const QStringList &TextRecorder::texts() const
+{
+    return d->texts;
+}
+
 namespace TestMedia {
 
 QByteArray file(const QString &name)

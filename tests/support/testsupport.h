@@ -55,6 +55,19 @@ private:
     Private *d;
 };
 
+// Every distinct text a widget shows, in order, sampled every 20 ms.
+class TextRecorder
+{
+public:
+    explicit TextRecorder(std::function<QString()> read);
+    ~TextRecorder();
+    const QStringList &texts() const;
+
+private:
+    struct Private;
+    Private *d;
+};
+
 namespace TestMedia {
 QByteArray file(const QString &name); // from the shared sample pictures
 QByteArray jpeg(int width, int height, int quality = 80);
