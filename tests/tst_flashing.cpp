@@ -115,7 +115,8 @@ void tst_Flashing::runShowsWaitingProgressAndResult()
     TextRecorder recorder([&panel] { return burnerButton(panel)->text(); });
     const QStringList &texts = recorder.texts();
     QTest::mousePress(burnerButton(panel), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(burnerButton(panel)->text(), QString("burner"), 5000);
+    // Wait for the recorder, not the button, so the final text is in the record.
+    QTRY_COMPARE_WITH_TIMEOUT(texts.value(texts.size() - 1), QString("burner"), 5000);
     QCOMPARE(tool.args(), QStringList({"-p", "/dev/ttyFAKE0", "-b 1500000", "write_flash", "0x1000",
                                        tool.dir.path() + "/firmware.bin"}));
     QVERIFY(texts.contains("Writing\n25%"));
