@@ -7,14 +7,19 @@
 
 namespace PhotoGallery {
 
+static QString baseName(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
+}
+
 QString fileName(const QDateTime &time)
 {
-    return time.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")) + QStringLiteral(".jpg");
+    return baseName(time) + QStringLiteral(".jpg");
 }
 
 QString freePath(const QString &folder, const QDateTime &time)
 {
-    const QString base = time.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"));
+    const QString base = baseName(time);
     QString path = folder + QLatin1Char('/') + base + QStringLiteral(".jpg");
     for (int n = 1; QFileInfo::exists(path); ++n)
         path = folder + QLatin1Char('/') + base + QStringLiteral("_%1.jpg").arg(n);

@@ -50,12 +50,17 @@ QByteArray FrameCodec::encode(uchar cmd, const QByteArray &payload)
     return frame;
 }
 
-QByteArray FrameCodec::encodeValue(uchar cmd, quint16 value)
+QByteArray FrameCodec::valuePayload(quint16 value)
 {
     QByteArray payload;
     payload.append(char(value & 0xFF));
     payload.append(char(value >> 8));
-    return encode(cmd, payload);
+    return payload;
+}
+
+QByteArray FrameCodec::encodeValue(uchar cmd, quint16 value)
+{
+    return encode(cmd, valuePayload(value));
 }
 
 SerialPack FrameCodec::makeEntry(uchar cmd, const QByteArray &payload, ushort retry)

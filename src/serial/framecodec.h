@@ -16,6 +16,7 @@ public:
     using FrameHandler = std::function<void(uchar cmd, QByteArray payload)>;
 
     static QByteArray encode(uchar cmd, const QByteArray &payload);
+    static QByteArray valuePayload(quint16 value); // low byte first
     static QByteArray encodeValue(uchar cmd, quint16 value);
     static SerialPack makeEntry(uchar cmd, const QByteArray &payload, ushort retry);
 

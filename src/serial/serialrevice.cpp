@@ -103,10 +103,7 @@ void SerialRevice::sendData(uchar cmd, ushort data, ushort retry)
     if (!port->isOpen())
         return;
     qDebug("sendData");
-    QByteArray payload;
-    payload.append(char(data & 0xFF));
-    payload.append(char(data >> 8));
-    sendQueue.append(FrameCodec::makeEntry(cmd, payload, retry));
+    sendQueue.append(FrameCodec::makeEntry(cmd, FrameCodec::valuePayload(data), retry));
 }
 
 void SerialRevice::sendArray(uchar cmd, const QByteArray &dataarray, ushort retry)
