@@ -24,13 +24,14 @@ const QFont &fontF6() { static const QFont f = Theme::font(Theme::FontLight, 10)
 const QFont &fontF7() { static const QFont f = Theme::font(Theme::FontLight, 12); return f; }
 const QFont &fontF8() { static const QFont f = Theme::font(nullptr, 7); return f; }
 
+// Compact tabs: the pane below them must hold a whole link panel (283 x 96).
 const char kTabStyle[] =
-    "QTabWidget::pane {\nbackground-color: green;\nleft: 5px;\nright: 5px;\nbottom: 5px;\n}\n"
+    "QTabWidget::pane {\nbackground-color: green;\nborder: none;\n}\n"
     "QTabWidget QTabBar::tab {\nborder-color: black;\nborder-width: 3px;\nborder-bottom: none;\n"
     "border-top-left-radius: 6px;\nborder-top-right-radius: 6px;\nbackground: transparent;\n"
-    "color: #EEEEEE;\nmin-width: 25ex;\nmin-height: 10ex;\n}\n"
-    "QTabWidget QTabBar::tab:!selected:hover {\nwidth: 100px;\nheight: 24px;\n"
-    "background: rgb(255, 255, 255, 100);\nborder-color: black;\n}\n"
+    "color: #EEEEEE;\nwidth: 100px;\nheight: 24px;\npadding: 0px;\n}\n"
+    "QTabWidget QTabBar::tab:!selected:hover {\n"
+    "background: rgba(255, 255, 255, 100);\nborder-color: black;\n}\n"
     "QTabWidget QTabBar::tab:selected {\nbackground: #00ADB5;\ncolor: #222831;\n}\n"
     "QTabWidget QTabBar::tab:!selected {\nbackground: none;\ncolor: #EEEEEE;\nborder: none;\n}\n";
 
@@ -50,7 +51,7 @@ const char kPanelTabStyle[] =
     "QPushButton:!enabled {\nbackground-color: rgb(100, 100, 100);\n}\n";
 
 const char kSaveStyle[] =
-    "QPushButton {\nbackground-color: rgb(0, 173, 184, 0);\nimage: url(:/icon/icon/save.png);\n"
+    "QPushButton {\nbackground-color: rgba(0, 173, 184, 0);\nimage: url(:/icon/icon/save.png);\n"
     "color: transparent;\nborder: transparent;\npadding: 2px;\n}\n"
     "QPushButton:hover {\nbackground-color: rgb(86, 86, 86);\n}\n"
     "QPushButton:!enabled {\nbackground-color: rgb(100, 100, 100);\n}\n";
@@ -80,7 +81,12 @@ const char kGalleryStyle[] =
     "QListWidget::item {\ncolor: rgb(200,200,200);\nborder: 0px solid gray;\n}\n"
     "QListWidget::item:hover {\ncolor: rgb(210,210,210);\nbackground-color: rgb(50, 50, 50);\n}\n"
     "QListWidget::item::selected:active {\ncolor: rgb(255,200,0);\nbackground-color: rgb(50, 50, 50);\n}\n"
-    "QListWidget::item:selected {\ncolor: rgb(255,200,0);\nbackground-color: rgb(50, 50, 50);\n}\n";
+    "QListWidget::item:selected {\ncolor: rgb(255,200,0);\nbackground-color: rgb(50, 50, 50);\n}\n"
+    "QScrollBar:vertical {\nwidth: 8px;\nbackground-color: #393e46;\nborder: none;\nmargin: 0px;\n}\n"
+    "QScrollBar::handle:vertical {\nbackground: #00ADB5;\nborder-radius: 4px;\nmin-height: 20px;\n}\n"
+    "QScrollBar::handle:vertical:hover {\nbackground: rgb(0, 205, 212);\n}\n"
+    "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical {\nheight: 0px;\nborder: none;\n}\n"
+    "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {\nbackground: none;\n}\n";
 
 const char kFolderFieldStyle[] =
     "QLineEdit {\ncolor: rgb(255, 255, 255);\nbackground-color: #393e46;\n"
@@ -153,7 +159,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
 
     tw_connect = new QTabWidget(centralWidget);
     tw_connect->setObjectName(QStringLiteral("tw_connect"));
-    tw_connect->setGeometry(QRect(10, 40, 281, 131));
+    tw_connect->setGeometry(QRect(10, 40, 283, 131));
     tw_connect->setFont(fontF2());
     tw_connect->setStyleSheet(kTabStyle);
     tab = new QWidget();
@@ -292,7 +298,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     listWidget->setFont(fontF8());
     listWidget->setFocusPolicy(Qt::NoFocus);
     listWidget->setStyleSheet(kGalleryStyle);
-    listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listWidget->setDragDropMode(QAbstractItemView::DragDrop);
     listWidget->setProperty("showDropIndicator", false);

@@ -23,7 +23,7 @@ void MessageBoxDialogForm::setupUi(QDialog *dialog)
     le_text->setStyleSheet(QStringLiteral("color: rgb(255, 255, 255);"));
     le_text->setScaledContents(false);
     le_text->setAlignment(Qt::AlignCenter);
-    le_text->setWordWrap(true);
+    le_text->setWordWrap(false);
 
     le_icon = new QLabel(dialog);
     le_icon->setObjectName(QStringLiteral("le_icon"));

@@ -6,7 +6,7 @@ packages=(
   cmake g++ make pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
   xvfb xauth imagemagick xdotool
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-roboto-unhinted fonts-liberation
 )
 missing=()
 for p in "${packages[@]}"; do

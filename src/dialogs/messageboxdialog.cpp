@@ -5,6 +5,12 @@
 #include <QLabel>
 #include <QMovie>
 
+namespace {
+const QSize kTextArea(181, 81);
+const QSize kDialogSize(300, 108);
+constexpr int kTextSlack = 8;
+} // namespace
+
 MessageBoxDialog::MessageBoxDialog(QWidget *parent)
     : QDialog(parent), ui(new MessageBoxDialogForm)
 {
@@ -20,7 +26,7 @@ MessageBoxDialog::~MessageBoxDialog()
 void MessageBoxDialog::showLoading(const QString &title, const QString &text, bool modal)
 {
     setWindowTitle(title);
-    ui->le_text->setText(text);
+    setText(text);
     // A fresh movie each time, so the animation always restarts at frame 0.
     QMovie *previous = movie;
     movie = new QMovie(Resources::icon(QStringLiteral("loading (1).gif")), QByteArray(), this);
@@ -33,7 +39,7 @@ void MessageBoxDialog::showLoading(const QString &title, const QString &text, bo
 void MessageBoxDialog::showError(const QString &title, const QString &text, bool modal)
 {
     setWindowTitle(title);
-    ui->le_text->setText(text);
+    setText(text);
     setPicture(QPixmap(Resources::icon(QStringLiteral("error.png"))));
     present(modal);
 }
@@ -41,7 +47,7 @@ void MessageBoxDialog::showError(const QString &title, const QString &text, bool
 void MessageBoxDialog::showWarning(const QString &title, const QString &text, bool modal)
 {
     setWindowTitle(title);
-    ui->le_text->setText(text);
+    setText(text);
     setPicture(QPixmap(Resources::icon(QStringLiteral("Warring.png"))));
     present(modal);
 }
@@ -51,9 +57,22 @@ void MessageBoxDialog::showMessage(const QString &title, const QString &text, co
 {
     setWindowTitle(title);
     setWindowFlags(Qt::WindowCloseButtonHint);
-    ui->le_text->setText(text);
+    setText(text);
     setPicture(icon);
     present(modal);
+}
+
+void MessageBoxDialog::setText(const QString &text)
+{
+    // Lines break only where the text breaks them; the window grows to hold the
+    // longest line (the waiting texts pad theirs with spaces) and every line.
+    ui->le_text->setText(text);
+    const QSize needed = ui->le_text->fontMetrics()
+                             .boundingRect(QRect(), Qt::AlignCenter, text)
+                             .size() + QSize(kTextSlack, kTextSlack);
+    const QSize label = needed.expandedTo(kTextArea);
+    ui->le_text->resize(label);
+    resize(kDialogSize + (label - kTextArea));
 }
 
 QString MessageBoxDialog::text() const

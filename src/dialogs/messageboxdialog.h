@@ -6,7 +6,7 @@
 class MessageBoxDialogForm;
 class QMovie;
 
-// The themed message window: an icon on the left, wrapped text on the right,
+// The themed message window: an icon on the left, text on the right,
 // no buttons. Modal calls return when the operator closes the window.
 class MessageBoxDialog : public QDialog
 {
@@ -26,6 +26,7 @@ public:
 
 private:
     void setPicture(const QPixmap &picture);
+    void setText(const QString &text);
     void present(bool modal);
 
     MessageBoxDialogForm *ui;

@@ -50,12 +50,11 @@ inline constexpr char sliderStyle[] =
     "QComboBox QScrollBar::add-line::vertical {\nborder: none;\n}\n"                  \
     "QComboBox QScrollBar::sub-line::vertical {\nborder: none;\n}\n"
 
+// No vertical padding: the boxes are only 21 px tall and the text needs it all.
 inline constexpr char comboBoxStyle[] =
     "QComboBox {\nborder: transparent;\ncolor: rgb(255, 255, 255);\nbackground-color: #393e46;\n"
-    "padding: 5px 5px 5px 20px;\n}\n" VISTREL_COMBO_RULES_AFTER_FIRST;
-inline constexpr char comboBoxCompactStyle[] =
-    "QComboBox {\nborder: transparent;\ncolor: rgb(255, 255, 255);\nbackground-color: #393e46;\n"
-    "padding: 2px 5px 2px 20px;\n}\n" VISTREL_COMBO_RULES_AFTER_FIRST;
+    "padding: 0px 5px 0px 20px;\n}\n" VISTREL_COMBO_RULES_AFTER_FIRST;
+inline constexpr const char *comboBoxCompactStyle = comboBoxStyle;
 
 #undef VISTREL_COMBO_RULES_AFTER_FIRST
 
