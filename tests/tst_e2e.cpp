@@ -45,7 +45,8 @@ public:
         : address(nextAddress())
     {
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(VISTREL_EMULATOR, args << "--listen" << address << "--fps" << "10");
+        TestPorts::use();
+        process.start(VISTREL_EMULATOR, args << TestPorts::emulatorArgs() << "--listen" << address << "--fps" << "10");
         process.waitForStarted();
         QElapsedTimer t;
         t.start();

@@ -67,7 +67,7 @@ void tst_HttpLink::initTestCase()
 {
     HttpPeer probe(nextAddress());
     if (!probe.listening())
-        QSKIP("cannot bind ports 80/81 on loopback (needs root)");
+        QFAIL("cannot listen on the loopback test ports");
 }
 
 void tst_HttpLink::freshPanelAndAddressField()
@@ -91,8 +91,11 @@ void tst_HttpLink::freshPanelAndAddressField()
     }
     panel.setDeviceAddress("999.1", false); // set by the program: shown unvalidated
     QCOMPARE(address->text(), QString("999.1"));
+    httpconnect::setPortsOverride(0, 0); // the module's own ports
     QCOMPARE(panel.commandUrl(200, -1), QString("http://999.1:80/config?cmd=200&value=-1"));
     QCOMPARE(panel.streamUrl(), QString("http://999.1:81"));
+    TestPorts::use();
+    QCOMPARE(panel.streamUrl(), QString("http://999.1:%1").arg(TestPorts::stream));
 }
 
 void tst_HttpLink::picturesFlowAndConfigIsQueried()

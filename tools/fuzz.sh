@@ -13,7 +13,7 @@ fi
 CXX=clang++ cmake -S tests/fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
 seconds=${FUZZ_SECONDS:-60}
-build-fuzz/make_seeds build-fuzz/seeds ../shared/media/qvga-320x240.jpg
+build-fuzz/make_seeds build-fuzz/seeds tests/data/qvga-320x240.jpg
 for target in framecodec streamsplitter; do
   mkdir -p "build-fuzz/corpus/$target"
   echo "fuzzing $target for ${seconds}s"

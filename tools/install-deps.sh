@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vistrel needs to build, test and run headless.
-# Safe to run again: packages already present are not fetched.
+# Installs the Debian packages Vistrel needs. Safe to run again: packages
+# already present are not fetched, and root is needed only when some are missing.
+#   tools/install-deps.sh        build and test (the suite runs offscreen)
+#   tools/install-deps.sh demo   also what the demo needs (a virtual display)
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
-  xvfb xauth imagemagick xdotool
-  fonts-wqy-microhei fonts-roboto-unhinted fonts-liberation
+  # narrow faces for the forms' fonts where those are missing, and a CJK face
+  fonts-roboto-unhinted fonts-liberation fonts-dejavu-core fonts-wqy-microhei
 )
+if [ "${1:-}" = demo ]; then
+  packages+=(xvfb xauth imagemagick xdotool)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -18,6 +18,9 @@ constexpr uchar kCmdGetConfig = 29;
 const char kAddressPattern[] =
     "\\b(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b";
 
+quint16 commandPortInUse = 80;
+quint16 streamPortInUse = 81;
+
 QNetworkAccessManager *makeManager(QObject *parent)
 {
     auto *manager = new QNetworkAccessManager(parent);
@@ -52,6 +55,12 @@ httpconnect::~httpconnect()
     delete ui;
 }
 
+void httpconnect::setPortsOverride(quint16 commandPort, quint16 streamPort)
+{
+    commandPortInUse = commandPort ? commandPort : 80;
+    streamPortInUse = streamPort ? streamPort : 81;
+}
+
 QString httpconnect::address() const
 {
     return ui->le_ipInput->text();
@@ -59,13 +68,13 @@ QString httpconnect::address() const
 
 QString httpconnect::streamUrl() const
 {
-    return QStringLiteral("http://") + address() + QStringLiteral(":81");
+    return QStringLiteral("http://%1:%2").arg(address()).arg(streamPortInUse);
 }
 
 QString httpconnect::commandUrl(uchar cmd, short value) const
 {
-    return QStringLiteral("http://") + address() + QStringLiteral(":80") +
-           QStringLiteral("/config?cmd=%1&value=%2").arg(uint(cmd)).arg(int(value));
+    return QStringLiteral("http://%1:%2/config?cmd=%3&value=%4")
+        .arg(address()).arg(commandPortInUse).arg(uint(cmd)).arg(int(value));
 }
 
 void httpconnect::setDeviceAddress(const QString &address, bool connectNow)

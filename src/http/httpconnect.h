@@ -33,6 +33,9 @@ public:
     void sendHttpData(uchar cmd, short value);
 
     int linkState() const { return m_linkState; }
+    // The module serves commands on port 80 and pictures on 81. Tests and the
+    // emulator run unprivileged on other ports; 0 restores the module's own.
+    static void setPortsOverride(quint16 commandPort, quint16 streamPort);
     QString streamUrl() const;
     QString commandUrl(uchar cmd, short value) const;
 

@@ -24,6 +24,9 @@
 namespace {
 
 const char kAddress[] = "127.0.0.99";
+// Unprivileged ports, so the soak runs as an ordinary user too.
+constexpr quint16 kCommandPort = 18180;
+constexpr quint16 kStreamPort = 18181;
 
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -62,7 +65,9 @@ public:
     QString start(const QStringList &args)
     {
         stop();
-        process.start(EMULATOR_PATH, QStringList(args) << "--listen" << kAddress << "--fps" << "15");
+        process.start(EMULATOR_PATH, QStringList(args) << "--listen" << kAddress << "--fps" << "15"
+                                                    << "--command-port" << QString::number(kCommandPort)
+                                                    << "--stream-port" << QString::number(kStreamPort));
         process.waitForStarted();
         QByteArray out;
         QElapsedTimer t;
@@ -98,6 +103,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    httpconnect::setPortsOverride(kCommandPort, kStreamPort);
     const double minutes = argc > 1 ? QByteArray(argv[1]).toDouble() : 5.0;
     QTemporaryDir dir;
     AppPaths::setApplicationDirOverride(dir.path());

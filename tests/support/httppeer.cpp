@@ -1,5 +1,6 @@
 #include "httppeer.h"
 #include "multipart.h"
+#include "testsupport.h"
 
 #include <QUrlQuery>
 
@@ -7,8 +8,9 @@ HttpPeer::HttpPeer(const QString &address, bool serveStream)
     : m_address(address)
 {
     if (serveStream)
-        streamServer.listen(m_address, 81);
-    commandServer.listen(m_address, 80);
+        streamServer.listen(m_address, TestPorts::stream);
+    commandServer.listen(m_address, TestPorts::command);
+    TestPorts::use();
     connect(&streamServer, &QTcpServer::newConnection, this, &HttpPeer::onStreamConnection);
     connect(&commandServer, &QTcpServer::newConnection, this, &HttpPeer::onCommandConnection);
     handler = [](int cmd, int) { return Answer{200, QByteArray(1, char(cmd | 0x80))}; };

@@ -12,7 +12,8 @@
 #include <functional>
 
 // The module's web server on a loopback address of its own: the picture stream
-// on port 81 and "/config" commands on port 80.
+// and "/config" commands on the test ports (TestPorts), which it points the
+// Wi-Fi link at.
 class HttpPeer : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "httpconnect.h"
 #include "testsupport.h"
 #include "apppaths.h"
 #include "clickedcombobox.h"
@@ -138,6 +139,21 @@ const QStringList &TextRecorder::texts() const
 {
     return d->texts;
 }
+
+namespace TestPorts {
+
+void use()
+{
+    httpconnect::setPortsOverride(command, stream);
+}
+
+QStringList emulatorArgs()
+{
+    return {QStringLiteral("--command-port"), QString::number(command), QStringLiteral("--stream-port"),
+            QString::number(stream)};
+}
+
+} // namespace TestPorts
 
 namespace TestMedia {
 

@@ -68,8 +68,17 @@ private:
     Private *d;
 };
 
+// The module's web ports as the tests serve them: unprivileged, so the suite
+// runs as an ordinary user. use() points the Wi-Fi link at them.
+namespace TestPorts {
+constexpr quint16 command = 18080;
+constexpr quint16 stream = 18081;
+void use();
+QStringList emulatorArgs();
+}
+
 namespace TestMedia {
-QByteArray file(const QString &name); // from the shared sample pictures
+QByteArray file(const QString &name); // the project's photo-like pictures (tests/data)
 QByteArray jpeg(int width, int height, int quality = 80);
 }
 

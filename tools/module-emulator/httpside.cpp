@@ -26,9 +26,9 @@ HttpSide::HttpSide(ModuleState &s, PatternRenderer &r, SerialSide::Fault f, int 
     pictureTimer->start();
 }
 
-bool HttpSide::listen(const QHostAddress &address)
+bool HttpSide::listen(const QHostAddress &address, quint16 commandPort, quint16 streamPort)
 {
-    return commandServer.listen(address, 80) && streamServer.listen(address, 81);
+    return commandServer.listen(address, commandPort) && streamServer.listen(address, streamPort);
 }
 
 void HttpSide::onCommandConnection()

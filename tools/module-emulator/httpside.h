@@ -21,7 +21,7 @@ class HttpSide : public QObject
 public:
     HttpSide(ModuleState &state, PatternRenderer &renderer, SerialSide::Fault fault, int fps,
              QObject *parent = nullptr);
-    bool listen(const QHostAddress &address);
+    bool listen(const QHostAddress &address, quint16 commandPort = 80, quint16 streamPort = 81);
 
 private:
     void onCommandConnection();

@@ -24,6 +24,8 @@ int main(int argc, char **argv)
     const QCommandLineOption device("device", "Serial device to use instead of a new pseudo-terminal.", "path");
     const QCommandLineOption listen("listen", "Loopback address for ports 80 and 81 (default 127.0.0.1).", "address",
                                     "127.0.0.1");
+    const QCommandLineOption commandPort("command-port", "Port for /config commands (default 80).", "port", "80");
+    const QCommandLineOption streamPort("stream-port", "Port for the picture stream (default 81).", "port", "81");
     const QCommandLineOption noHttp("no-http", "Do not serve the Wi-Fi side.");
     const QCommandLineOption fps("fps", "Picture rate cap (default 10).", "n", "10");
     const QCommandLineOption mode("mode", "Mode at start: serial or wifi (default serial).", "mode", "serial");
@@ -31,7 +33,7 @@ int main(int argc, char **argv)
     const QCommandLineOption joinStatus("join-status", "How a join ends: 5 joined, 1, 3 or 4 failed.", "n", "5");
     const QCommandLineOption joinPolls("join-polls", "Status queries answered 'joining' first.", "n", "2");
     const QCommandLineOption fault("fault", "none, silent, garbage, truncated or stall.", "mode", "none");
-    parser.addOptions({device, listen, noHttp, fps, mode, ssid, joinStatus, joinPolls, fault});
+    parser.addOptions({device, listen, commandPort, streamPort, noHttp, fps, mode, ssid, joinStatus, joinPolls, fault});
     parser.process(app);
 
     const QHostAddress address(parser.value(listen));
@@ -68,10 +70,12 @@ int main(int argc, char **argv)
     std::printf("serial: %s\n", qPrintable(path));
     HttpSide http(state, renderer, chosen, rate);
     if (!parser.isSet(noHttp)) {
-        if (http.listen(address))
+        const quint16 ports[] = {quint16(parser.value(commandPort).toUInt()), quint16(parser.value(streamPort).toUInt())};
+        if (http.listen(address, ports[0], ports[1]))
             std::printf("http: %s\n", qPrintable(address.toString()));
         else
-            std::fprintf(stderr, "cannot listen on %s ports 80/81 (root needed)\n", qPrintable(address.toString()));
+            std::fprintf(stderr, "cannot listen on %s ports %d/%d (below 1024 needs root)\n",
+                         qPrintable(address.toString()), ports[0], ports[1]);
     }
     std::fflush(stdout);
     return app.exec();
