@@ -1,23 +1,42 @@
 #include "streamsplitter.h"
 
+#include <QByteArrayMatcher>
 #include <QDebug>
 
-const QByteArray &StreamSplitter::marker()
-{
-    static const QByteArray m("Content-Type: image/jpeg\r\nContent-Length:");
-    return m;
-}
+namespace {
+const char kBoundaryText[] = "123456789000000000000987654321";
+const QByteArray kHeaderEnd("\r\n\r\n");
+const QByteArray kCrLf("\r\n");
 
-const QByteArray &StreamSplitter::headerEnd()
+// Boyer-Moore on needles that end in the boundary's digits: floods of CR LF or
+// dashes are skipped a needle's length at a time instead of byte by byte.
+const QByteArrayMatcher &partStart()
 {
-    static const QByteArray m("\r\n\r\n");
+    static const QByteArrayMatcher m(QByteArray("--") + kBoundaryText);
     return m;
 }
+const QByteArrayMatcher &pictureEnd()
+{
+    static const QByteArrayMatcher m(QByteArray("\r\n--") + kBoundaryText);
+    return m;
+}
+const QByteArrayMatcher &headerEnd()
+{
+    static const QByteArrayMatcher m(kHeaderEnd);
+    return m;
+}
+} // namespace
 
 const QByteArray &StreamSplitter::boundary()
 {
-    static const QByteArray m("\r\n--123456789000000000000987654321\r\n");
-    return m;
+    static const QByteArray b = QByteArray("\r\n--") + kBoundaryText + "\r\n";
+    return b;
+}
+
+const QByteArray &StreamSplitter::boundaryLine()
+{
+    static const QByteArray b = boundary().mid(2);
+    return b;
 }
 
 void StreamSplitter::reset()
@@ -25,85 +44,118 @@ void StreamSplitter::reset()
     buffer.clear();
     head = 0;
     searchFrom = 0;
-    markerAt = -1;
-    state = State::SeekingHeader;
+    headerLogged = false;
+    examined = 0;
+    state = State::SeekingPart;
 }
 
 QList<QByteArray> StreamSplitter::feed(const QByteArray &bytes)
 {
     buffer.append(bytes);
     QList<QByteArray> pictures;
-    do {
-        for (;;) {
-            if (state == State::SeekingHeader && !parseHeader())
-                break;
-            if (state == State::SeekingBoundary && !cutPicture(pictures))
-                break;
-        }
-    } while (enforceBound());
+    while (step(pictures)) {
+    }
     compact();
     return pictures;
 }
 
-bool StreamSplitter::parseHeader()
+bool StreamSplitter::step(QList<QByteArray> &pictures)
 {
-    if (markerAt < 0) {
-        const int found = buffer.indexOf(marker(), searchFrom);
-        if (found < 0) {
-            // Nothing before a marker belongs to a picture: keep only a tail
-            // that may be the start of a marker split across arrivals.
-            head = qMax(head, buffer.size() - (marker().size() - 1));
-            searchFrom = head;
-            return false;
-        }
-        markerAt = found;
-        head = found;
-        searchFrom = found;
+    switch (state) {
+    case State::SeekingPart: return seekPart();
+    case State::ReadingHeaders: return readHeaders();
+    case State::ReadingBody: return readBody(pictures);
     }
-    const int end = buffer.indexOf(headerEnd(), searchFrom);
-    if (end < 0) {
-        qInfo("_startIndex error");
-        searchFrom = qMax(markerAt, buffer.size() - (headerEnd().size() - 1));
+    return false;
+}
+
+// Searches resume where the last one stopped, less the needle's length, so a
+// byte is looked at again only when a needle may straddle two arrivals. With
+// `crlfAfter` a match counts only when CR LF follows it (a boundary line).
+int StreamSplitter::find(const QByteArrayMatcher &matcher, int from, bool crlfAfter, int limit)
+{
+    const int needle = matcher.pattern().size() + (crlfAfter ? kCrLf.size() : 0);
+    const int size = qMin(buffer.size(), limit);
+    int start = qMax(from, head);
+    for (;;) {
+        const int at = matcher.indexIn(buffer.constData(), size, start);
+        if (at < 0 || at + needle > size) {
+            const int stop = at < 0 ? size : at;
+            examined += qMax(0, stop - start);
+            searchFrom = qMax(qMax(from, head), size - (needle - 1));
+            return -1;
+        }
+        if (!crlfAfter || (buffer.at(at + needle - 2) == '\r' && buffer.at(at + needle - 1) == '\n')) {
+            examined += at + needle - start;
+            searchFrom = at;
+            return at;
+        }
+        examined += at + 1 - start;
+        start = at + 1;
+    }
+}
+
+bool StreamSplitter::seekPart()
+{
+    const int at = find(partStart(), searchFrom, true);
+    if (at < 0) {
+        head = searchFrom; // nothing before a boundary line belongs to a picture
         return false;
     }
-    head = end + headerEnd().size();
+    head = at + boundaryLine().size();
     searchFrom = head;
-    markerAt = -1;
-    state = State::SeekingBoundary;
+    headerLogged = false;
+    state = State::ReadingHeaders;
     return true;
 }
 
-bool StreamSplitter::cutPicture(QList<QByteArray> &pictures)
+bool StreamSplitter::readHeaders()
 {
-    const int at = buffer.indexOf(boundary(), searchFrom);
+    int end;
+    if (buffer.size() - head >= 2 && buffer.at(head) == '\r' && buffer.at(head + 1) == '\n')
+        end = head - 2; // no headers at all: the blank line comes at once
+    else
+        end = find(headerEnd(), searchFrom, false, head + kMaxHeaderBytes + kHeaderEnd.size());
+    if (end < 0) {
+        if (buffer.size() - head >= kMaxHeaderBytes + kHeaderEnd.size()) {
+            resync("part headers too long");
+            return true;
+        }
+        if (!headerLogged) {
+            headerLogged = true;
+            qInfo("_startIndex error");
+        }
+        return false;
+    }
+    head = end + kHeaderEnd.size();
+    searchFrom = head;
+    state = State::ReadingBody;
+    return true;
+}
+
+bool StreamSplitter::readBody(QList<QByteArray> &pictures)
+{
+    const int at = find(pictureEnd(), searchFrom, true);
     if (at < 0) {
-        searchFrom = qMax(head, buffer.size() - (boundary().size() - 1));
+        if (buffer.size() - head > kMaxBuffered)
+            resync("picture larger than the stream buffer");
         return false;
     }
     pictures.append(buffer.mid(head, at - head));
     head = at + boundary().size();
     searchFrom = head;
-    state = State::SeekingHeader;
+    headerLogged = false;
+    state = State::ReadingHeaders;
     return true;
 }
 
-bool StreamSplitter::enforceBound()
+void StreamSplitter::resync(const char *why)
 {
-    if (bufferedBytes() <= kMaxBuffered)
-        return false;
-    // A picture (or header) this large will not complete sensibly: resynchronise
-    // on the next marker after the abandoned part's start, if one has arrived.
-    const int next = buffer.indexOf(marker(), head + 1);
-    if (next >= 0) {
-        head = next;
-    } else {
-        head = buffer.size() - (marker().size() - 1);
-    }
+    qInfo("stream part dropped (%s): waiting for the next boundary", why);
+    // Only the tail can still hold the start of a boundary line.
+    head = qMax(head, buffer.size() - (boundaryLine().size() - 1));
     searchFrom = head;
-    markerAt = -1;
-    state = State::SeekingHeader;
-    qInfo("stream buffer over %d bytes without a picture: resynchronising", kMaxBuffered);
-    return true;
+    state = State::SeekingPart;
 }
 
 void StreamSplitter::compact()
@@ -113,7 +165,5 @@ void StreamSplitter::compact()
         return;
     buffer.remove(0, head);
     searchFrom -= head;
-    if (markerAt >= 0)
-        markerAt -= head;
     head = 0;
 }

@@ -1,5 +1,7 @@
 // Fuzzes the picture stream splitter: chunking must not change the pictures cut,
-// and the buffer must stay within its bound.
+// the buffer must stay within its bound, and the work per byte must stay
+// bounded. The first input byte picks the chunk size and, with its top bit,
+// a mode that repeats the rest of the input to several MiB (past the bound).
 #include "streamsplitter.h"
 
 #include <QtGlobal>
@@ -8,6 +10,9 @@
 #include <cstdlib>
 
 static void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+static constexpr int kRepeatedSize = 10 * 1024 * 1024;
+static constexpr int kMaxExaminedPerByte = 3;
 
 static QList<QByteArray> split(const QByteArray &bytes, int chunk)
 {
@@ -18,6 +23,8 @@ static QList<QByteArray> split(const QByteArray &bytes, int chunk)
         if (splitter.bufferedBytes() > StreamSplitter::kMaxBuffered + chunk)
             std::abort();
     }
+    if (splitter.bytesExamined() > qint64(kMaxExaminedPerByte) * bytes.size() + 64)
+        std::abort();
     return out;
 }
 
@@ -25,10 +32,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const bool init = (qInstallMessageHandler(quiet), true);
     Q_UNUSED(init);
-    if (size < 1)
+    if (size < 2)
         return 0;
+    QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
+    if (data[0] & 0x80) {
+        const QByteArray unit = bytes;
+        bytes.reserve(kRepeatedSize + unit.size());
+        while (bytes.size() < kRepeatedSize)
+            bytes += unit;
+        // Big chunks keep a repeated run fast; the whole-input split is the reference.
+        if (split(bytes, qMax(1, bytes.size())) != split(bytes, 65536 + (data[0] & 0x7F)))
+            std::abort();
+        return 0;
+    }
     const int chunk = 1 + data[0] % 97;
-    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
     if (split(bytes, qMax(1, bytes.size())) != split(bytes, chunk))
         std::abort();
     return 0;
