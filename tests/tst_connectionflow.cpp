@@ -124,7 +124,7 @@ void tst_ConnectionFlow::serialModeModule()
 {
     Bench b(moduleIn(ModuleState::Serial, "lab"));
     b.open();
-    QTRY_COMPARE(b.window.currentFlowState(), int(MainWindow::SerialReady));
+    QTRY_COMPARE(b.window.currentFlowState(), int(ConnectionFlow::SerialReady));
     QCOMPARE(b.codes(), QList<int>({29, 27}));
     QCOMPARE(b.tab(), 0);
     QCOMPARE(b.child<QComboBox>("cb_connectMode")->currentIndex(), 1);
@@ -139,7 +139,7 @@ void tst_ConnectionFlow::wifiModeReachedByPolling()
 {
     Bench b(moduleIn(ModuleState::WifiHttp, "lab", 2));
     b.open();
-    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(MainWindow::HttpReady), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(ConnectionFlow::HttpReady), 10000);
     QCOMPARE(b.codes(), QList<int>({29, 27, 1, 34, 34, 34, 33})); // 1: frame size from the record
     QCOMPARE(b.child<QComboBox>("cb_connectMode")->currentIndex(), 0);
     QCOMPARE(b.tab(), 1);
@@ -164,15 +164,15 @@ void tst_ConnectionFlow::operatorChoosesWifi()
     Bench b(moduleIn(ModuleState::Serial, storedSsid));
     ModalCloser closer([&b](QWidget *d) { b.operatorAnswers(d); });
     b.open();
-    QTRY_COMPARE(b.window.currentFlowState(), int(MainWindow::SerialReady));
+    QTRY_COMPARE(b.window.currentFlowState(), int(ConnectionFlow::SerialReady));
     QTRY_COMPARE(b.codes(), QList<int>({29, 27, 1}));
     b.peer.frames.clear();
 
     b.child<QComboBox>("cb_connectMode")->setCurrentIndex(0);
-    QCOMPARE(b.window.currentFlowState(), int(MainWindow::SwitchingToHttp));
+    QCOMPARE(b.window.currentFlowState(), int(ConnectionFlow::SwitchingToHttp));
     QVERIFY(b.window.flowMessages().isVisible());
     QVERIFY(b.window.flowMessages().text().endsWith(QString(38, ' ') + "Plase Wait"));
-    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(MainWindow::HttpReady), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(ConnectionFlow::HttpReady), 15000);
     QCOMPARE(b.codes(), expected);
     QCOMPARE(b.peer.frames[0].payload, fromHex("00 00")); // the item datum of "Wifi-Http"
     QCOMPARE(b.module.mode(), int(ModuleState::WifiHttp));
@@ -186,11 +186,11 @@ void tst_ConnectionFlow::operatorChoosesSerial()
 {
     Bench b(moduleIn(ModuleState::WifiHttp, "lab", 0));
     b.open();
-    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(MainWindow::HttpReady), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(ConnectionFlow::HttpReady), 10000);
     b.peer.frames.clear();
     b.child<QComboBox>("cb_connectMode")->setCurrentIndex(1);
-    QCOMPARE(b.window.currentFlowState(), int(MainWindow::SwitchingToSerial));
-    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(MainWindow::SerialReady), 10000);
+    QCOMPARE(b.window.currentFlowState(), int(ConnectionFlow::SwitchingToSerial));
+    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(ConnectionFlow::SerialReady), 10000);
     QCOMPARE(b.codes(), QList<int>({26, 27}));
     QCOMPARE(b.peer.frames[0].payload, fromHex("01 00"));
     QCOMPARE(b.tab(), 0);
@@ -217,7 +217,7 @@ void tst_ConnectionFlow::joinFailure()
         b.module.setJoinStatus(5); // the new credentials work
     });
     b.open();
-    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(MainWindow::HttpReady), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.window.currentFlowState(), int(ConnectionFlow::HttpReady), 15000);
     QCOMPARE(b.errorTexts, QStringList({message}));
     QCOMPARE(b.codes(), QList<int>({29, 27, 1, 34, 31, 32, 38, 34, 33}));
     QCOMPARE(b.peer.frames[4].payload, CredentialsPayload::build("lab2", "pw"));
@@ -232,7 +232,7 @@ void tst_ConnectionFlow::controlsSendOverTheOpenSerialLink()
     QTest::mouseRelease(b.child<QSlider>("hs_Brightness"), Qt::LeftButton);
     Q_EMIT b.child<QSlider>("hs_Brightness")->sliderReleased();
     b.open();
-    QTRY_COMPARE(b.window.currentFlowState(), int(MainWindow::SerialReady));
+    QTRY_COMPARE(b.window.currentFlowState(), int(ConnectionFlow::SerialReady));
     // The record's frame size changes the list, which sends it back once.
     QTRY_COMPARE(b.codes(), QList<int>({29, 27, 1}));
     b.peer.frames.clear();
@@ -269,7 +269,7 @@ void tst_ConnectionFlow::configRecord_data()
     QTest::newRow("clamped") << full(999, 1, 1, 1) << true << 63 << 4 << true << true;
     QTest::newRow("entry 8 = 2 is off") << full(30, 2, 1, 1) << true << 30 << 4 << false << true;
     QTest::newRow("entry 14 decides AGC") << full(30, 1, 1, 0) << true << 30 << 4 << true << false;
-    QTest::newRow("unknown frame size") << full(20, 1, 1, 1, 7) << true << 20 << -1 << true << true;
+    QTest::newRow("unknown frame size left alone") << full(20, 1, 1, 1, 7) << true << 20 << 0 << true << true;
 }
 
 void tst_ConnectionFlow::configRecord()
@@ -300,9 +300,9 @@ void tst_ConnectionFlow::shortAddressReplyIsIgnored()
     w.anaCMDData(33, fromHex("0A 00 00"));
     QCOMPARE(w.findChild<QLineEdit *>("le_ipInput")->text(), QString("192.168.0.202"));
     w.anaCMDData(37, {});
-    QCOMPARE(w.currentFlowState(), int(MainWindow::Parked));
+    QCOMPARE(w.currentFlowState(), int(ConnectionFlow::Parked));
     w.anaCMDData(33, fromHex("7F 00 00 1F")); // Parked: stored only
-    QCOMPARE(w.currentFlowState(), int(MainWindow::Parked));
+    QCOMPARE(w.currentFlowState(), int(ConnectionFlow::Parked));
     QCOMPARE(w.wifiLink()->linkState(), int(httpconnect::Idle));
     QSettings ini(dir.path() + "/system.ini", QSettings::IniFormat);
     QCOMPARE(ini.value("DeviceIP").toString(), QString("127.0.0.31"));
@@ -313,7 +313,7 @@ void tst_ConnectionFlow::addressReplyWhenReadyShowsTheAddress()
     AppDirFixture dir;
     MainWindow w;
     w.anaCMDData(33, fromHex("7F 00 00 17")); // Discovering: handed to the Wi-Fi link
-    QCOMPARE(w.currentFlowState(), int(MainWindow::HttpReady));
+    QCOMPARE(w.currentFlowState(), int(ConnectionFlow::HttpReady));
     QString shown;
     ModalCloser closer([&](QWidget *d) {
         if (auto *field = d->findChild<QLineEdit *>("le_ip"))

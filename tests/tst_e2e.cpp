@@ -115,7 +115,7 @@ void tst_E2E::serialLiveViewSettingsAndPhoto()
     Emulator emulator({"--mode", "serial"});
     Session s;
     s.openSerial(emulator.serialPath);
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(MainWindow::SerialReady), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::SerialReady), 5000);
     QCOMPARE(s.child<QComboBox>("cb_FrameSize")->currentText(), QString("QVGA(320x240)"));
     s.expectLiveView("320x240");
 
@@ -132,7 +132,7 @@ void tst_E2E::wifiModeLiveViewAndPhoto()
     Emulator emulator({"--mode", "wifi", "--ssid", "lab"});
     Session s;
     s.openSerial(emulator.serialPath);
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(MainWindow::HttpReady), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::HttpReady), 10000);
     QCOMPARE(s.child<QLineEdit>("le_ipInput")->text(), emulator.address);
     QCOMPARE(s.child<QTabWidget>("tw_connect")->currentIndex(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(s.window.wifiLink()->linkState(), int(httpconnect::Streaming), 5000);
@@ -154,11 +154,11 @@ void tst_E2E::switchingSerialToWifiEndsInLiveView()
     Session s;
     ModalCloser closer([&s](QWidget *d) { s.answer(d); });
     s.openSerial(emulator.serialPath);
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(MainWindow::SerialReady), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::SerialReady), 5000);
     s.expectLiveView("320x240");
 
     s.child<QComboBox>("cb_connectMode")->setCurrentIndex(0);
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(MainWindow::HttpReady), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::HttpReady), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(s.window.wifiLink()->linkState(), int(httpconnect::Streaming), 5000);
     QCOMPARE(s.child<QLabel>("le_ssid")->text(), QString("lab"));
     s.child<QLabel>("lab_fps")->setText(QString());
@@ -171,10 +171,10 @@ void tst_E2E::switchingWifiToSerial()
     Emulator emulator({"--mode", "wifi", "--ssid", "lab", "--join-polls", "0"});
     Session s;
     s.openSerial(emulator.serialPath);
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(MainWindow::HttpReady), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::HttpReady), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(s.window.wifiLink()->linkState(), int(httpconnect::Streaming), 5000);
     s.child<QComboBox>("cb_connectMode")->setCurrentIndex(1);
-    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(MainWindow::SerialReady), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::SerialReady), 10000);
     QCOMPARE(s.window.wifiLink()->linkState(), int(httpconnect::Closed));
     QCOMPARE(s.child<QTabWidget>("tw_connect")->currentIndex(), 0);
     s.child<QLabel>("lab_fps")->setText(QString());

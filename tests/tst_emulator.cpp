@@ -1,8 +1,10 @@
 // The module emulator's own behaviour: its command answers and its pictures.
 #include "credentialspayload.h"
 #include "modulestate.h"
+#include "modulewire.h"
+#include "multipart.h"
 #include "patternrenderer.h"
-#include "testsupport.h"
+#include "testbasics.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -17,7 +19,56 @@ private Q_SLOTS:
     void credentialsStartAJoin();
     void picturesFollowTheSettings();
     void refusesNonLoopbackAddresses();
+    void wireFramesAreLiteralBytes_data();
+    void wireFramesAreLiteralBytes();
+    void wireReaderTakesAnyChunking();
+    void multipartPartIsLiteralBytes();
 };
+
+// The emulator's writer is checked against bytes written out by hand, not
+// against the program's encoder.
+void tst_Emulator::wireFramesAreLiteralBytes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("value 2/40") << 2 << fromHex("28 00") << fromHex("AA 55 00 00 00 04 04 02 28 00 D5");
+    QTest::newRow("empty payload") << 0x9D << QByteArray() << fromHex("AA 55 00 00 00 02 02 9D 62");
+    QTest::newRow("address reply") << 0xA1 << fromHex("7F 00 00 01")
+                                   << fromHex("AA 55 00 00 00 06 06 A1 7F 00 00 01 20");
+}
+
+void tst_Emulator::wireFramesAreLiteralBytes()
+{
+    QFETCH(int, code);
+    QFETCH(QByteArray, payload);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(hex(ModuleWire::frame(uchar(code), payload)), hex(bytes));
+    QList<QPair<int, QByteArray>> read;
+    ModuleWire::Reader reader;
+    reader.feed(bytes.constData(), bytes.size(), [&](uchar c, const QByteArray &p) { read.append({c, p}); });
+    QCOMPARE(read, (QList<QPair<int, QByteArray>>{{code, payload}}));
+}
+
+void tst_Emulator::wireReaderTakesAnyChunking()
+{
+    const QByteArray stream = fromHex("AA AA 55 00 00 00 04 04 02 28 00 D5") + // a stray AA first
+                              fromHex("AA 55 00 00 00 04 04 02 28 00 D6") +    // bad checksum: dropped
+                              fromHex("AA 55 00 00 00 02 02 9D 62");
+    for (int chunk : {1, 2, 5, 64}) {
+        QList<int> codes;
+        ModuleWire::Reader reader;
+        for (int i = 0; i < stream.size(); i += chunk)
+            reader.feed(stream.constData() + i, qMin(chunk, stream.size() - i), [&](uchar c, const QByteArray &) { codes << c; });
+        QCOMPARE(codes, (QList<int>{2, 0x9D}));
+    }
+}
+
+void tst_Emulator::multipartPartIsLiteralBytes()
+{
+    QCOMPARE(Multipart::part("JPG"), QByteArray("Content-Type: image/jpeg\r\nContent-Length: 3\r\n\r\nJPG"
+                                                "\r\n--123456789000000000000987654321\r\n"));
+}
 
 void tst_Emulator::answers_data()
 {

@@ -1,7 +1,7 @@
 // The serial frame format byte for byte, the decoder's step machine in any
 // chunking, and the acknowledgement rule.
 #include "framecodec.h"
-#include "testsupport.h"
+#include "testbasics.h"
 
 #include <QtTest>
 

@@ -138,18 +138,24 @@ void tst_HttpLink::commandsQueueOneAtATime()
 void tst_HttpLink::replyBodiesBecomePackets()
 {
     Link link;
-    QList<QByteArray> bodies = {QByteArray("\x9D"), QByteArray("\x80"), QByteArray("\xA1\x01\x02")};
+    LogCapture log;
+    QList<QByteArray> bodies = {QByteArray("\x9D"), QByteArray("\x80"), QByteArray("\xA1\x01\x02"),
+                                QByteArray("\x21\x7F\0\0\x09")};
     link.peer.setCommandHandler([&](int, int) { return HttpPeer::Answer{200, bodies.takeFirst()}; });
     link.stream();
-    QTRY_COMPARE(link.packets.count(), 1); // the configuration query's reply
-    link.panel.sendHttpData(1, 5);
-    link.panel.sendHttpData(33, 0);
-    QTRY_COMPARE(link.packets.count(), 3);
+    QTRY_COMPARE(link.packets.count(), 1); // the configuration query's reply, bit 7 set
+    link.panel.sendHttpData(1, 5);  // answered with code 0: not what was asked
+    link.panel.sendHttpData(33, 0); // answered with 33 and bit 7
+    link.panel.sendHttpData(2, 9);  // answered with an address nobody asked for
+    QTRY_COMPARE(link.peer.commandPaths.size(), 4);
+    QTRY_VERIFY(bodies.isEmpty() && link.panel.queuedCommands() == 0);
+    QCOMPARE(link.packets.count(), 2);
     QCOMPARE(link.packets[0][0].value<uchar>(), uchar(29));
     QCOMPARE(link.packets[0][1].toByteArray(), QByteArray());
-    QCOMPARE(link.packets[1][0].value<uchar>(), uchar(0));
-    QCOMPARE(link.packets[2][0].value<uchar>(), uchar(0x21));
-    QCOMPARE(link.packets[2][1].toByteArray(), QByteArray("\x01\x02"));
+    QCOMPARE(link.packets[1][0].value<uchar>(), uchar(0x21));
+    QCOMPARE(link.packets[1][1].toByteArray(), QByteArray("\x01\x02"));
+    QCOMPARE(log.count("reply code 0 to command 1 ignored"), 1);
+    QCOMPARE(log.count("reply code 33 to command 2 ignored"), 1);
 }
 
 void tst_HttpLink::failedCommandIsSkipped()
@@ -242,7 +248,7 @@ void tst_HttpLink::addressReplyStartsLiveView()
     for (const QString &o : octets)
         address.append(char(o.toInt()));
     w.anaCMDData(33, address); // Discovering: the address is handed over
-    QCOMPARE(w.currentFlowState(), int(MainWindow::HttpReady));
+    QCOMPARE(w.currentFlowState(), int(ConnectionFlow::HttpReady));
     QCOMPARE(w.findChild<QTabWidget *>("tw_connect")->currentIndex(), 1);
     QTRY_COMPARE(peer.openStreams(), 1);
     for (int i = 0; i < 3; ++i)

@@ -119,7 +119,7 @@ void tst_MainWindow::connectionPagesAndInitialState()
     QCOMPARE(tabs->widget(1)->objectName(), QString("httpconnect"));
     QVERIFY(!w.findChild<QPushButton *>("bn_photo")->isEnabled());
     QVERIFY(!w.findChild<QPushButton *>("bn_timer")->isEnabled());
-    QCOMPARE(w.currentFlowState(), int(MainWindow::Discovering));
+    QCOMPARE(w.currentFlowState(), int(ConnectionFlow::Discovering));
     QCOMPARE(w.findChild<QSlider *>("hs_Quality")->value(), 15);
     QCOMPARE(w.findChild<QSlider *>("hs_Gain")->maximum(), 511);
     w.show();

@@ -23,8 +23,8 @@ private Q_SLOTS:
     void thumbnailSizes();
     void galleryLoading();
     void takingAPhotoAddsAnItem();
-    void unwritablePhotoAddsNothing_data();
     void unwritablePhotoAddsNothing();
+    void undecodablePictureNeverBecomesAPhoto();
     void folderChooserCancelChangesNothing();
     void timedCapture_data();
     void timedCapture();
@@ -152,29 +152,28 @@ void tst_Photos::takingAPhotoAddsAnItem()
     QVERIFY(win.gallery()->item(1)->data(kPathRole).toString() != path);
 }
 
-void tst_Photos::unwritablePhotoAddsNothing_data()
-{
-    QTest::addColumn<bool>("missingFolder");
-    QTest::newRow("folder missing") << true;
-    QTest::newRow("last picture undecodable") << false;
-}
-
 void tst_Photos::unwritablePhotoAddsNothing()
 {
-    QFETCH(bool, missingFolder);
     Window win;
     LogCapture log;
     win.feedPicture();
-    if (missingFolder)
-        QDir(win.w.photoFolder()).removeRecursively();
-    else
-        win.w.showFrame(QImage());
+    QDir(win.w.photoFolder()).removeRecursively();
     QTest::mousePress(win.child<QPushButton>("bn_photo"), Qt::LeftButton);
     QCOMPARE(win.gallery()->count(), 0);
     bool explained = false;
     for (const QString &line : log.lines())
         explained |= line.startsWith("photo not saved");
     QVERIFY(explained);
+}
+
+void tst_Photos::undecodablePictureNeverBecomesAPhoto()
+{
+    Window win;
+    win.feedPicture();
+    win.w.showFrame(QImage()); // a picture that failed to decode
+    QTest::mousePress(win.child<QPushButton>("bn_photo"), Qt::LeftButton);
+    QCOMPARE(win.gallery()->count(), 1);
+    QCOMPARE(QImage(win.gallery()->item(0)->data(kPathRole).toString()).size(), QSize(640, 480));
 }
 
 void tst_Photos::folderChooserCancelChangesNothing()

@@ -121,13 +121,14 @@ void tst_SerialLink::closedPortDropsValuesButKeepsArrays()
     Worker w;
     w.call([](SerialRevice &r) {
         r.sendData(2, 40, 10);
-        r.sendArray(31, fromHex("04 63 61 6D 00 01 00"), 10);
+        r.sendArray(22, fromHex("03 00"), 10);
+        r.sendArray(31, fromHex("04 63 61 6D 00 01 00"), 10); // a password never waits for a port
     });
     QTRY_COMPARE(w.revice.queuedCount(), 1);
     w.open(peer.portPath());
     QTRY_COMPARE(peer.frames.size(), 1);
-    QCOMPARE(peer.frames[0].cmd, uchar(31));
-    QCOMPARE(peer.frames[0].payload, fromHex("04 63 61 6D 00 01 00"));
+    QCOMPARE(peer.frames[0].cmd, uchar(22));
+    QCOMPARE(peer.frames[0].payload, fromHex("03 00"));
     QTest::qWait(700);
     QCOMPARE(peer.frames.size(), 1);
 }

@@ -1,7 +1,7 @@
 // Cutting pictures out of the multipart stream, in any chunking, bounded.
 #include "multipart.h"
 #include "streamsplitter.h"
-#include "testsupport.h"
+#include "testbasics.h"
 
 #include <QtTest>
 

@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 #include "apppaths.h"
+#include "commandset.h"
 #include "clickbtn.h"
 #include "httpconnect.h"
 #include "imagedialog.h"
@@ -33,33 +34,6 @@
 
 namespace {
 
-enum Command : uchar {
-    CMD_FRAME_SIZE = 1,
-    CMD_QUALITY = 2,
-    CMD_CONTRAST = 3,
-    CMD_BRIGHTNESS = 4,
-    CMD_SATURATION = 5,
-    CMD_GAIN = 6,
-    CMD_AWB = 8,
-    CMD_AGC = 9,
-    CMD_AEC_DSP = 10,
-    CMD_HMIRROR = 11,
-    CMD_VFLIP = 12,
-    CMD_EFFECT = 22,
-    CMD_AE_LEVEL = 24,
-    CMD_SET_MODE = 26,
-    CMD_GET_MODE = 27,
-    CMD_SAVE = 28,
-    CMD_GET_CONFIG = 29,
-    CMD_WIFI_CONFIG = 31,
-    CMD_GET_SSID = 32,
-    CMD_GET_IP = 33,
-    CMD_WIFI_STATUS = 34,
-    CMD_PARK = 37,
-    CMD_CREDENTIALS_DONE = 38,
-};
-
-constexpr int kConfigRecordSize = 50;
 constexpr int kClosedWidth = 980;
 constexpr int kOpenWidth = 1230;
 constexpr int kGalleryRole = Qt::UserRole + 1;
@@ -81,12 +55,6 @@ const ListItem kFrameSizes[] = {
 };
 
 const char *const kEffects[] = {"negative", "black and white", "greenish", "reddish", "blue", "retro"};
-
-QString waitText(const char *firstLine)
-{
-    return QString::fromLatin1(firstLine) + QLatin1Char('\n') + QString(38, QLatin1Char(' ')) +
-           QStringLiteral("Plase Wait");
-}
 
 } // namespace
 
@@ -111,7 +79,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(httpPanel, &httpconnect::sendImage, this, &MainWindow::showFrame);
     connect(serialPanel, &SerialConnect::sendImage, this, &MainWindow::showFrame);
     connect(serialPanel, &SerialConnect::sendArray, this, &MainWindow::anaCMDData);
-    connect(serialPanel, &SerialConnect::sendSerialConnecting, this, [this] { flowState = Discovering; });
+    connect(serialPanel, &SerialConnect::sendSerialConnecting, this, [this] { perform(flow.serialOpened()); });
     connect(httpPanel, &httpconnect::sendArray, this, &MainWindow::anaCMDData);
 
     ui->listWidget->clear();
@@ -143,17 +111,20 @@ MainWindow::MainWindow(QWidget *parent)
 
     fillLists();
 
-    toggleButtons.insert(CMD_AWB, ui->bn_AWB);
-    toggleButtons.insert(CMD_AEC_DSP, ui->bn_AECDsp);
-    toggleButtons.insert(CMD_AGC, ui->bn_AGC);
-    toggleButtons.insert(CMD_HMIRROR, ui->bn_HMirror);
-    toggleButtons.insert(CMD_VFLIP, ui->bn_VFlip);
+    toggleButtons.insert(Command::Awb, ui->bn_AWB);
+    toggleButtons.insert(Command::AecDsp, ui->bn_AECDsp);
+    toggleButtons.insert(Command::Agc, ui->bn_AGC);
+    toggleButtons.insert(Command::HMirror, ui->bn_HMirror);
+    toggleButtons.insert(Command::VFlip, ui->bn_VFlip);
     connectToggleSwitches();
 
     captureTimer = new QTimer(this);
     ui->bn_timer->setEnabled(false);
     ui->bn_photo->setEnabled(false);
     connect(captureTimer, &QTimer::timeout, this, &MainWindow::captureTick);
+
+    statusPollTimer = new QTimer(this);
+    statusPollTimer->setSingleShot(true);
 }
 
 MainWindow::~MainWindow()
@@ -230,16 +201,18 @@ void MainWindow::on_cb_FrameSize_currentIndexChanged(int index)
 {
     const QVariant datum = ui->cb_FrameSize->itemData(index);
     const short value = short(datum.isValid() ? datum.toInt() % 256 : 0);
-    sendCMD(CMD_FRAME_SIZE, value, 10);
-    httpPanel->sendHttpData(CMD_FRAME_SIZE, value);
+    // The frame size also goes straight to the Wi-Fi link: while both links are
+    // up, the stream's size must follow even though commands go by serial.
+    sendCMD(Command::FrameSize, value, Command::Retry::Normal);
+    httpPanel->sendHttpData(Command::FrameSize, value);
 }
 
-void MainWindow::on_hs_Quality_sliderReleased() { sendCMD(CMD_QUALITY, short(ui->hs_Quality->value()), 10); }
-void MainWindow::on_hs_Brightness_sliderReleased() { sendCMD(CMD_BRIGHTNESS, short(ui->hs_Brightness->value()), 10); }
-void MainWindow::on_hs_Contrast_sliderReleased() { sendCMD(CMD_CONTRAST, short(ui->hs_Contrast->value()), 10); }
-void MainWindow::on_hs_Saturation_sliderReleased() { sendCMD(CMD_SATURATION, short(ui->hs_Saturation->value()), 10); }
-void MainWindow::on_hs_AELevel_sliderReleased() { sendCMD(CMD_AE_LEVEL, short(ui->hs_AELevel->value()), 10); }
-void MainWindow::on_hs_Gain_sliderReleased() { sendCMD(CMD_GAIN, short(ui->hs_Gain->value()), 10); }
+void MainWindow::on_hs_Quality_sliderReleased() { sendCMD(Command::Quality, short(ui->hs_Quality->value()), Command::Retry::Normal); }
+void MainWindow::on_hs_Brightness_sliderReleased() { sendCMD(Command::Brightness, short(ui->hs_Brightness->value()), Command::Retry::Normal); }
+void MainWindow::on_hs_Contrast_sliderReleased() { sendCMD(Command::Contrast, short(ui->hs_Contrast->value()), Command::Retry::Normal); }
+void MainWindow::on_hs_Saturation_sliderReleased() { sendCMD(Command::Saturation, short(ui->hs_Saturation->value()), Command::Retry::Normal); }
+void MainWindow::on_hs_AELevel_sliderReleased() { sendCMD(Command::AeLevel, short(ui->hs_AELevel->value()), Command::Retry::Normal); }
+void MainWindow::on_hs_Gain_sliderReleased() { sendCMD(Command::Gain, short(ui->hs_Gain->value()), Command::Retry::Normal); }
 
 // Values are sent on release only; moving a slider otherwise sends nothing.
 void MainWindow::on_hs_Brightness_valueChanged(int) {}
@@ -251,165 +224,116 @@ void MainWindow::on_hs_Gain_valueChanged(int) {}
 
 void MainWindow::on_comboBox_2_currentIndexChanged(int index)
 {
-    sendCMD(CMD_EFFECT, short(index), 10);
+    sendCMD(Command::Effect, short(index), Command::Retry::Normal);
 }
 
 void MainWindow::on_bn_photo_3_pressed()
 {
-    sendCMD(CMD_SAVE, 0, 10);
+    sendCMD(Command::Save, 0, Command::Retry::Normal);
 }
 
 void MainWindow::on_bn_photo_3_clicked() {}
 
 void MainWindow::sendBtnCmdState(uchar cmd, bool state)
 {
-    sendCMD(cmd, state ? 1 : 0, 10);
+    sendCMD(cmd, state ? 1 : 0, Command::Retry::Normal);
     qInfo(state ? "send cmd %d - true" : "send cmd %d - false", cmd);
 }
 
 void MainWindow::on_cb_connectMode_currentIndexChanged(int index)
 {
-    if (flowState == Discovering)
-        return;
-    const int mode = ui->cb_connectMode->currentData().toInt();
-    qInfo("Change Mode %d", mode);
-    QString text;
-    if (index != 0) {
-        flowState = SwitchingToSerial;
-        sendCMD(CMD_SET_MODE, short(mode), 3);
-        text = waitText("Set to Serial Mode");
-    } else {
-        flowState = SwitchingToHttp;
-        sendCMD(CMD_GET_SSID, short(mode), 3);
-        text = waitText("Set to Http Mode");
-    }
-    messageBox.showLoading(QStringLiteral("Wait"), text, false);
+    if (showingFlowMode)
+        return; // the flow showing the module's mode, not the operator choosing
+    perform(flow.modeChosen(index));
 }
 
 // --- replies and the connection flow --------------------------------------------
 
 void MainWindow::anaCMDData(uchar cmd, const QByteArray &dataArray)
 {
-    switch (cmd) {
-    case CMD_SET_MODE:
-        qInfo("Set Device Mode");
-        sendCMD(CMD_GET_MODE, 0, 100);
-        break;
-    case CMD_GET_MODE:
-        qDebug() << "Device Mode" << dataArray;
-        applyDeviceMode(dataArray.isEmpty() ? 0 : int(qint8(dataArray.at(0))));
-        break;
-    case CMD_GET_CONFIG:
+    if (cmd == Command::GetConfig) {
         qDebug() << "ConfigFromDataArray" << dataArray;
         setConfigFromDataArray(dataArray);
-        break;
-    case CMD_WIFI_CONFIG:
-        if (flowState == Discovering || flowState == SwitchingToHttp)
-            sendCMD(CMD_GET_SSID, 0, 10);
-        sendCMD(CMD_CREDENTIALS_DONE, 0, 10);
-        break;
-    case CMD_GET_SSID:
-        handleSsidReply(dataArray);
-        break;
-    case CMD_GET_IP:
-        handleAddressReply(dataArray);
-        break;
-    case CMD_WIFI_STATUS:
-        handleWifiStatus(dataArray);
-        break;
-    case CMD_PARK:
-        flowState = Parked;
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::handleSsidReply(const QByteArray &dataArray)
-{
-    const int zero = dataArray.indexOf('\0');
-    const QString ssid = QString::fromLatin1(zero < 0 ? dataArray : dataArray.left(zero));
-    qDebug() << "WIFI SSID" << ssid;
-    if (dataArray.size() == 1) {
-        serialPanel->configureWifi(); // the module holds no network yet
         return;
     }
-    httpPanel->setSsidText(ssid);
-    if (flowState == Discovering)
-        sendCMD(CMD_WIFI_STATUS, 0, 100);
-    else if (flowState == SwitchingToHttp)
-        sendCMD(CMD_SET_MODE, 0, 3);
+    perform(flow.reply(cmd, dataArray));
 }
 
-void MainWindow::handleAddressReply(const QByteArray &dataArray)
+void MainWindow::perform(const ConnectionFlow::Actions &actions)
 {
-    if (dataArray.size() < 4)
-        return; // no complete address
-    const auto byte = [&dataArray](int i) { return uint(uchar(dataArray.at(i))); };
-    qInfo("IP:%d.%d.%d.%d", byte(0), byte(1), byte(2), byte(3));
-    const QString address =
-        QStringLiteral("%1.%2.%3.%4").arg(byte(0)).arg(byte(1)).arg(byte(2)).arg(byte(3));
-    settings->setValue(kKeyDeviceIp, address);
-    if (flowState == Discovering || flowState == SwitchingToHttp) {
-        flowState = HttpReady;
-        httpPanel->setDeviceAddress(address, true);
-        ui->tw_connect->setCurrentIndex(1);
+    for (const ConnectionFlow::Action &action : actions)
+        perform(action);
+}
+
+void MainWindow::perform(const ConnectionFlow::Action &action)
+{
+    using A = ConnectionFlow::Action;
+    switch (action.kind) {
+    case A::Send:
+        if (action.delayMs > 0)
+            sendStatusPollLater(action);
+        else
+            sendCMD(action.cmd, action.value, action.retry);
+        break;
+    case A::ShowWaiting:
+        messageBox.showLoading(QStringLiteral("Wait"), action.text, false);
+        break;
+    case A::CloseWaiting:
         messageBox.close();
-    } else if (flowState == HttpReady) {
+        break;
+    case A::ShowError:
+        messageBox.showError(QStringLiteral("Error"), action.text, true);
+        break;
+    case A::AskCredentials:
+        perform(flow.credentialsAnswered(serialPanel->configureWifi()));
+        break;
+    case A::ShowMode:
+        showModeItem(action.number);
+        break;
+    case A::ShowSsid:
+        httpPanel->setSsidText(action.text);
+        break;
+    case A::StoreAddress:
+        settings->setValue(kKeyDeviceIp, action.text);
+        break;
+    case A::ConnectWifi:
+        httpPanel->setDeviceAddress(action.text, true);
+        break;
+    case A::ShowPage:
+        ui->tw_connect->setCurrentIndex(action.number);
+        break;
+    case A::StopStream:
+        httpPanel->stopStream();
+        break;
+    case A::ShowAddressDialog: {
         auto *dialog = new IPDialog(nullptr);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->showAddress(address);
+        dialog->showAddress(action.text);
+        break;
+    }
     }
 }
 
-void MainWindow::handleWifiStatus(const QByteArray &dataArray)
+void MainWindow::showModeItem(int index)
 {
-    qDebug() << dataArray;
-    const int status = dataArray.isEmpty() ? 0 : uchar(dataArray.at(0));
-    QString failure;
-    switch (status) {
-    case 0:
-        sendCMD(CMD_WIFI_STATUS, 0, 100);
-        return;
-    case 1:
-        failure = QStringLiteral("Connect FAIL\nPls retry");
-        break;
-    case 3:
-        failure = QStringLiteral("Connect FAIL\nAuth Error");
-        break;
-    case 4:
-        failure = QStringLiteral("Connect FAIL\nNO AP FOUND");
-        break;
-    case 5:
-        qDebug("connect Successful");
-        if (flowState == Discovering || flowState == SwitchingToHttp)
-            sendCMD(CMD_GET_IP, 0, 10);
-        return;
-    default:
-        return;
-    }
-    messageBox.showError(QStringLiteral("Error"), failure, true);
-    serialPanel->configureWifi();
+    showingFlowMode = true;
+    ui->cb_connectMode->setCurrentIndex(index);
+    showingFlowMode = false;
 }
 
-void MainWindow::applyDeviceMode(int mode)
+void MainWindow::sendStatusPollLater(const ConnectionFlow::Action &poll)
 {
-    // Any non-zero byte means serial mode; the list shows it as "Serial".
-    ui->cb_connectMode->setCurrentIndex(mode == 0 ? 0 : 1);
-    if (mode != 0 && (flowState == Discovering || flowState == SwitchingToSerial)) {
-        httpPanel->stopStream();
-        ui->tw_connect->setCurrentIndex(0);
-        flowState = SerialReady;
-        messageBox.close();
-        qInfo("Device is SerialMode");
-    }
-    if (mode == 0 && (flowState == Discovering || flowState == SwitchingToHttp))
-        sendCMD(CMD_WIFI_STATUS, 0, 10);
+    // One poll pending at a time: a burst of "still joining" answers asks once.
+    if (statusPollTimer->isActive())
+        return;
+    statusPollTimer->disconnect(this);
+    connect(statusPollTimer, &QTimer::timeout, this, [this, poll] { sendCMD(poll.cmd, poll.value, poll.retry); });
+    statusPollTimer->start(poll.delayMs);
 }
 
 void MainWindow::setConfigFromDataArray(const QByteArray &dataArray)
 {
-    if (dataArray.size() != kConfigRecordSize)
+    if (dataArray.size() != Command::ConfigRecord::Size)
         return;
     qDebug("setConfigFromDataArray");
     const auto entry = [&dataArray](int n) {
@@ -418,19 +342,26 @@ void MainWindow::setConfigFromDataArray(const QByteArray &dataArray)
     for (int n = 1; n <= 24; ++n) {
         const int value = entry(n);
         switch (n) {
-        case CMD_FRAME_SIZE:
-            ui->cb_FrameSize->setCurrentIndex(ui->cb_FrameSize->findData(value, Qt::UserRole, Qt::MatchExactly));
+        case Command::FrameSize: {
+            // A size the list does not have is left alone: choosing nothing
+            // would send the module a frame size of 0 nobody asked for.
+            const int item = ui->cb_FrameSize->findData(value, Qt::UserRole, Qt::MatchExactly);
+            if (item < 0)
+                qInfo("unknown frame size %d in the configuration record", value);
+            else
+                ui->cb_FrameSize->setCurrentIndex(item);
             break;
-        case CMD_QUALITY: ui->hs_Quality->setValue(value); break;
-        case CMD_CONTRAST: ui->hs_Contrast->setValue(value); break;
-        case CMD_BRIGHTNESS: ui->hs_Brightness->setValue(value); break;
-        case CMD_SATURATION: ui->hs_Saturation->setValue(value); break;
-        case CMD_AWB: ui->bn_AWB->setSwitchState(value == 1); break;
-        case CMD_AGC: ui->bn_AGC->setSwitchState(value == 1); break;
-        case CMD_HMIRROR: ui->bn_HMirror->setSwitchState(value == 1); break;
-        case CMD_VFLIP: ui->bn_VFlip->setSwitchState(value == 1); break;
-        case 14: ui->bn_AGC->setSwitchState(value == 1); break;
-        case CMD_AE_LEVEL: ui->hs_AELevel->setValue(value); break;
+        }
+        case Command::Quality: ui->hs_Quality->setValue(value); break;
+        case Command::Contrast: ui->hs_Contrast->setValue(value); break;
+        case Command::Brightness: ui->hs_Brightness->setValue(value); break;
+        case Command::Saturation: ui->hs_Saturation->setValue(value); break;
+        case Command::Awb: ui->bn_AWB->setSwitchState(value == 1); break;
+        case Command::Agc: ui->bn_AGC->setSwitchState(value == 1); break;
+        case Command::HMirror: ui->bn_HMirror->setSwitchState(value == 1); break;
+        case Command::VFlip: ui->bn_VFlip->setSwitchState(value == 1); break;
+        case Command::ConfigRecord::AgcMirror: ui->bn_AGC->setSwitchState(value == 1); break;
+        case Command::AeLevel: ui->hs_AELevel->setValue(value); break;
         default: break;
         }
     }
@@ -440,9 +371,11 @@ void MainWindow::setConfigFromDataArray(const QByteArray &dataArray)
 
 void MainWindow::showFrame(const QImage &image)
 {
-    lastFrame = QPixmap::fromImage(image);
-    if (lastFrame.width() == 0 || lastFrame.height() == 0)
+    // An undecodable picture changes nothing: the last good one stays on screen
+    // and stays the one a photo saves.
+    if (image.isNull() || image.width() == 0 || image.height() == 0)
         return;
+    lastFrame = QPixmap::fromImage(image);
     const QImage scaled = image.scaled(ui->Lab_Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:%3").arg(image.width()).arg(image.height()).arg(fps));
     frameReceived = true;

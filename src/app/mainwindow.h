@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connectionflow.h"
 #include "messageboxdialog.h"
 
 #include <QFutureWatcher>
@@ -24,19 +25,10 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    enum FlowState {
-        Discovering = 1,
-        SwitchingToHttp = 3,
-        SwitchingToSerial = 4,
-        HttpReady = 5,
-        SerialReady = 6,
-        Parked = 7
-    };
-
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    int currentFlowState() const { return flowState; }
+    int currentFlowState() const { return flow.state(); }
     SerialConnect *serialLink() const { return serialPanel; }
     httpconnect *wifiLink() const { return httpPanel; }
     MessageBoxDialog &flowMessages() { return messageBox; }
@@ -85,10 +77,10 @@ protected:
 private:
     void sendCMD(uchar cmd, short value, ushort retry);
     void setConfigFromDataArray(const QByteArray &dataArray);
-    void applyDeviceMode(int mode);
-    void handleSsidReply(const QByteArray &dataArray);
-    void handleAddressReply(const QByteArray &dataArray);
-    void handleWifiStatus(const QByteArray &dataArray);
+    void perform(const ConnectionFlow::Actions &actions);
+    void perform(const ConnectionFlow::Action &action);
+    void showModeItem(int index);
+    void sendStatusPollLater(const ConnectionFlow::Action &poll);
     void takePhoto();
     QString savePhoto(const QPixmap &pixmap, const QDateTime &time);
     void loadGallery();
@@ -113,7 +105,9 @@ private:
     QPixmap displayPixmap;
     QPixmap lastFrame;
     QString savePath;
-    int flowState = Discovering;
+    ConnectionFlow flow;
+    bool showingFlowMode = false;
+    QTimer *statusPollTimer = nullptr;
     MessageBoxDialog messageBox;
     QMap<uchar, clickBtn *> toggleButtons;
     bool frameReceived = false;

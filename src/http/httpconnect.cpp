@@ -1,5 +1,6 @@
 #include "httpconnect.h"
 #include "httpconnectform.h"
+#include "commandset.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -13,8 +14,6 @@
 #include <QTimer>
 
 namespace {
-constexpr int kTickMs = 10;
-constexpr uchar kCmdGetConfig = 29;
 const char kAddressPattern[] =
     "\\b(?:(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}(?:25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\b";
 
@@ -45,7 +44,7 @@ httpconnect::httpconnect(QWidget *parent)
     requestBusy = false;
     tickTimer = new QTimer(this);
     connect(tickTimer, &QTimer::timeout, this, &httpconnect::onTick);
-    tickTimer->start(kTickMs);
+    tickTimer->start(StreamWatchdog::kTickMs);
 }
 
 httpconnect::~httpconnect()
@@ -77,13 +76,33 @@ QString httpconnect::commandUrl(uchar cmd, short value) const
         .arg(address()).arg(commandPortInUse).arg(uint(cmd)).arg(int(value));
 }
 
+bool httpconnect::isHostAddress(const QString &text)
+{
+    // An IPv4 literal or a host name: nothing that could add a port, a path, a
+    // query or a fragment to the URLs built from it.
+    static const QRegExp host(QStringLiteral("[A-Za-z0-9]([A-Za-z0-9-]{0,62}[A-Za-z0-9])?"
+                                             "(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,62}[A-Za-z0-9])?)*"));
+    return text.size() <= 253 && host.exactMatch(text);
+}
+
 void httpconnect::setDeviceAddress(const QString &address, bool connectNow)
 {
-    ui->le_ipInput->setText(address);
-    if (connectNow) {
-        retryCount = 0;
-        connectTODevice();
+    if (!isHostAddress(address)) {
+        qInfo().noquote() << "module address refused (not a host):" << address.left(80);
+        ui->le_ipInput->clear();
+        return;
     }
+    const bool sameAddress = address == this->address();
+    ui->le_ipInput->setText(address);
+    if (!connectNow)
+        return;
+    if (m_linkState == Streaming || m_linkState == Connecting) {
+        if (sameAddress && streamReply)
+            return; // already streaming (or about to) from there
+        abandonStream(); // another module: leave the old stream without closing the link
+    }
+    watchdog.resetRetries();
+    startStream();
 }
 
 void httpconnect::setSsidText(const QString &text)
@@ -101,7 +120,7 @@ void httpconnect::on_bn_connect_pressed()
 {
     qDebug() << m_linkState;
     if (m_linkState == Idle || m_linkState == Closed) {
-        retryCount = 0;
+        watchdog.resetRetries();
         connectTODevice();
     } else if (streamReply) {
         streamReply->close();
@@ -116,6 +135,12 @@ void httpconnect::connectTODevice()
             streamReply->close();
         return;
     }
+    startStream();
+}
+
+void httpconnect::startStream()
+{
+    abandonStream(); // at most one stream reply: an attempt still pending is dropped
     const QString url = streamUrl();
     qDebug().noquote() << url;
     splitter.reset(); // bytes of an earlier stream never prefix a new one
@@ -126,7 +151,7 @@ void httpconnect::connectTODevice()
     connect(streamReply, &QNetworkReply::errorOccurred, this, &httpconnect::onStreamError);
     connect(streamReply, &QNetworkReply::finished, this, &httpconnect::onStreamFinished);
     ui->bn_connect->setText(QStringLiteral("close"));
-    sendHttpData(kCmdGetConfig, 1); // not streaming yet: sent once data flows
+    sendHttpData(Command::GetConfig, 1); // not streaming yet: sent once data flows
 }
 
 void httpconnect::onStreamFinished()
@@ -165,41 +190,37 @@ void httpconnect::abandonStream()
     if (!streamReply)
         return;
     streamReply->disconnect(this);
+    streamReply->abort();
     streamReply->deleteLater();
     streamReply = nullptr;
 }
 
 void httpconnect::onTick()
 {
+    StreamWatchdog::Phase phase = StreamWatchdog::Phase::Other;
     switch (m_linkState) {
-    case Connecting:
-    case Streaming: {
-        if (m_linkState == Streaming)
-            retryCount = 0;
-        const int next = tickCount + 1;
-        if (next > kExpiryTicks) {
-            m_linkState = Retrying;
-            tickCount = 0;
-            abandonStream();
-        } else {
-            tickCount = quint16(next);
-        }
-        break;
+    case Connecting: phase = StreamWatchdog::Phase::Connecting; break;
+    case Streaming: phase = StreamWatchdog::Phase::Streaming; break;
+    case Retrying: phase = StreamWatchdog::Phase::Retrying; break;
+    default: break;
     }
-    case Retrying:
-        retryCount += 1;
-        if (retryCount > kMaxRetries) {
-            qDebug("Retry Error");
-            ui->bn_connect->setText(QStringLiteral("connect"));
-            abandonStream();
-            m_linkState = Closed;
-        } else {
-            qInfo("Retry Number:%d", retryCount);
-            connectTODevice();
-            m_linkState = Connecting;
-        }
+    switch (watchdog.tick(phase)) {
+    case StreamWatchdog::Step::Nothing:
         break;
-    default:
+    case StreamWatchdog::Step::Expired:
+        m_linkState = Retrying;
+        abandonStream();
+        break;
+    case StreamWatchdog::Step::Reconnect:
+        qInfo("Retry Number:%d", watchdog.retries());
+        connectTODevice();
+        m_linkState = Connecting;
+        break;
+    case StreamWatchdog::Step::GiveUp:
+        qDebug("Retry Error");
+        ui->bn_connect->setText(QStringLiteral("connect"));
+        abandonStream();
+        m_linkState = Closed;
         break;
     }
 }
@@ -209,13 +230,17 @@ void httpconnect::doProcessReadyRead()
     if (!streamReply)
         return;
     const QList<QByteArray> pictures = splitter.feed(streamReply->readAll());
+    if (m_linkState != Streaming)
+        watchdog.streamStarted();
+    watchdog.bytesArrived();
+    if (!pictures.isEmpty())
+        watchdog.pictureArrived();
     for (const QByteArray &picture : pictures)
         Q_EMIT sendImage(QImage::fromData(picture));
     m_linkState = Streaming;
-    tickCount = 0;
     if (!configQueried) {
         configQueried = true;
-        sendHttpData(kCmdGetConfig, 1);
+        sendHttpData(Command::GetConfig, 1);
     }
 }
 
@@ -224,39 +249,73 @@ void httpconnect::sendHttpData(uchar cmd, short value)
     if (m_linkState != Streaming)
         return;
     qDebug("sendHttpData");
-    commandQueue.append(commandUrl(cmd, value));
+    enqueue(cmd, commandUrl(cmd, value));
     qDebug() << requestBusy;
-    if (!requestBusy) {
-        issueCommand(commandQueue.first());
-        requestBusy = true;
-    }
+    if (!requestBusy)
+        issueHead();
 }
 
-void httpconnect::issueCommand(const QString &url)
+void httpconnect::enqueue(uchar cmd, const QString &url)
 {
+    const int firstWaiting = requestBusy ? 1 : 0;
+    for (int i = firstWaiting; i < commandQueue.size(); ++i) {
+        if (commandQueue[i].cmd == cmd) {
+            commandQueue[i].url = url; // only the newest value of a waiting command matters
+            return;
+        }
+    }
+    if (commandQueue.size() - firstWaiting >= kMaxQueuedCommands) {
+        qInfo("command queue full: command %d dropped", commandQueue.at(firstWaiting).cmd);
+        commandQueue.removeAt(firstWaiting);
+    }
+    commandQueue.append({cmd, url});
+}
+
+void httpconnect::issueHead()
+{
+    const QString &url = commandQueue.first().url;
     qDebug().noquote() << url;
-    commandManager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    QNetworkRequest request(QUrl(url, QUrl::TolerantMode));
+    request.setTransferTimeout(kCommandTimeoutMs);
+    commandReply = commandManager->get(request);
+    requestBusy = true;
+    connect(commandReply, &QNetworkReply::downloadProgress, this, [this, reply = commandReply](qint64 received, qint64) {
+        if (received > kMaxReplyBytes && reply->isRunning()) {
+            qInfo("command reply over %d bytes: aborted", kMaxReplyBytes);
+            reply->setProperty("oversized", true);
+            reply->abort();
+        }
+    });
 }
 
 void httpconnect::requestFinished(QNetworkReply *reply)
 {
-    if (reply->error() != QNetworkReply::NoError) {
+    reply->deleteLater();
+    if (reply != commandReply)
+        return; // not the request in flight (its queue was already moved on)
+    commandReply = nullptr;
+    const uchar asked = commandQueue.isEmpty() ? 0 : commandQueue.first().cmd;
+    if (reply->property("oversized").toBool()) {
+        // logged when it was cut off
+    } else if (reply->error() == QNetworkReply::OperationCanceledError) {
+        qInfo("command %d: no answer within %d ms, skipped", asked, kCommandTimeoutMs);
+    } else if (reply->error() != QNetworkReply::NoError) {
         qDebug().noquote() << "Failed: " + reply->errorString();
     } else {
-        const QByteArray body = reply->readAll();
+        const QByteArray body = reply->read(kMaxReplyBytes);
         qDebug() << body;
         const uchar code = body.isEmpty() ? 0 : uchar(body.at(0)) & 0x7F;
-        Q_EMIT sendArray(code, body.mid(1));
+        // Only the answer to what was asked is obeyed: a reply carrying another
+        // code could otherwise rewrite the address or open dialogs at will.
+        if (code == asked)
+            Q_EMIT sendArray(code, body.mid(1));
+        else
+            qInfo("reply code %d to command %d ignored", code, asked);
     }
-    reply->deleteLater();
 
-    if (commandQueue.isEmpty()) {
-        requestBusy = false;
-        return;
-    }
-    commandQueue.removeFirst();
-    if (commandQueue.isEmpty())
-        requestBusy = false;
-    else
-        issueCommand(commandQueue.first());
+    if (!commandQueue.isEmpty())
+        commandQueue.removeFirst();
+    requestBusy = false;
+    if (!commandQueue.isEmpty())
+        issueHead();
 }

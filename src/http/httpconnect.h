@@ -1,6 +1,7 @@
 #pragma once
 
 #include "streamsplitter.h"
+#include "streamwatchdog.h"
 
 #include <QImage>
 #include <QNetworkReply>
@@ -21,18 +22,28 @@ public:
     enum LinkState { Idle = 0, Connecting = 1, Streaming = 2, Retrying = 3, Closed = 6 };
     Q_ENUM(LinkState)
 
-    static constexpr int kExpiryTicks = 500;
-    static constexpr int kMaxRetries = 10;
+    static constexpr int kMaxRetries = StreamWatchdog::kMaxRetries;
+    // A command the module accepted but never answered is given up after this.
+    static constexpr int kCommandTimeoutMs = 3000;
+    // Commands waiting behind the one in flight; a newer value for a command
+    // already waiting replaces it, so this is only reached by a flood.
+    static constexpr int kMaxQueuedCommands = 32;
+    // The largest real reply is 51 bytes.
+    static constexpr int kMaxReplyBytes = 4096;
 
     explicit httpconnect(QWidget *parent = nullptr);
     ~httpconnect() override;
 
+    // Takes the module's address (a host name or IPv4 literal; anything else is
+    // refused and leaves the field empty) and, with connectNow, streams from it.
     void setDeviceAddress(const QString &address, bool connectNow);
+    static bool isHostAddress(const QString &text);
     void setSsidText(const QString &text);
     void stopStream();
     void sendHttpData(uchar cmd, short value);
 
     int linkState() const { return m_linkState; }
+    int queuedCommands() const { return commandQueue.size(); }
     // The module serves commands on port 80 and pictures on 81. Tests and the
     // emulator run unprivileged on other ports; 0 restores the module's own.
     static void setPortsOverride(quint16 commandPort, quint16 streamPort);
@@ -50,11 +61,19 @@ public Q_SLOTS:
     void on_bn_connect_pressed();
 
 private:
+    struct PendingCommand
+    {
+        uchar cmd;
+        QString url;
+    };
+
     void onTick();
+    void startStream();
     void onStreamFinished();
     void onStreamError(QNetworkReply::NetworkError code);
     void abandonStream();
-    void issueCommand(const QString &url);
+    void enqueue(uchar cmd, const QString &url);
+    void issueHead();
     QString address() const;
 
     HttpConnectForm *ui;
@@ -62,10 +81,10 @@ private:
     QNetworkAccessManager *commandManager = nullptr;
     QNetworkReply *streamReply = nullptr;
     int m_linkState = Idle;
-    quint16 tickCount = 0;
-    quint16 retryCount = 0;
+    StreamWatchdog watchdog;
     QTimer *tickTimer = nullptr;
-    QStringList commandQueue;
+    QList<PendingCommand> commandQueue; // the head is in flight while requestBusy
+    QNetworkReply *commandReply = nullptr;
     bool requestBusy = false;
     bool configQueried = false;
     StreamSplitter splitter;

@@ -1,6 +1,7 @@
 #include "serialconnect.h"
 #include "apppaths.h"
 #include "clickedcombobox.h"
+#include "commandset.h"
 #include "flashcommand.h"
 #include "messageboxdialog.h"
 #include "nofocusframedelegate.h"
@@ -20,23 +21,27 @@ namespace {
 
 constexpr int kWaitStepMs = 500;
 constexpr int kStartTimeoutMs = 30000;
-constexpr uchar kCmdGetConfig = 29;
-constexpr uchar kCmdGetMode = 27;
-constexpr uchar kCmdWifiConfig = 31;
-constexpr uchar kCmdGetSsid = 32;
-constexpr uchar kCmdWifiStatus = 34;
 
 // The JPEG decoder reports a cut-short picture only through a warning, so a
-// message handler listens while one picture is decoded.
-int imageLoadFailed = 0;
+// message handler listens while one picture is decoded. It judges only the
+// decoding thread's own messages and passes every other one on, so another
+// thread's log line can neither hide nor fake a failure.
+thread_local bool decodingHere = false;
+thread_local bool decodeFailed = false;
+QtMessageHandler handlerBefore = nullptr;
+QMutex handlerMutex;
 
-void imageWarningHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+void imageWarningHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    static QMutex mutex;
-    QMutexLocker lock(&mutex);
-    imageLoadFailed = 0;
-    if (type == QtWarningMsg && message.contains(QLatin1String("premature")))
-        imageLoadFailed = -1;
+    if (decodingHere && type == QtWarningMsg) {
+        if (message.contains(QLatin1String("premature"), Qt::CaseInsensitive))
+            decodeFailed = true;
+        return;
+    }
+    if (handlerBefore)
+        handlerBefore(type, context, message);
+    else
+        qt_message_output(type, context, message);
 }
 
 } // namespace
@@ -107,8 +112,8 @@ void SerialConnect::onSerialState(int state)
         ui->bn_connect->setText(QStringLiteral("close"));
         serialOpen = true;
         Q_EMIT sendSerialConnecting();
-        Q_EMIT sendDataToDevice(kCmdGetConfig, 0, 10);
-        Q_EMIT sendDataToDevice(kCmdGetMode, 0, 10);
+        Q_EMIT sendDataToDevice(Command::GetConfig, 0, Command::Retry::Normal);
+        Q_EMIT sendDataToDevice(Command::GetMode, 0, Command::Retry::Normal);
         return;
     }
     ui->bn_connect->setText(QStringLiteral("connect"));
@@ -123,6 +128,7 @@ void SerialConnect::onSerialError()
 {
     ui->bn_connect->setText(QStringLiteral("connect"));
     serialOpen = false;
+    flashAfterClose = false; // the device is gone: a later close must not start the tool
     auto *box = new MessageBoxDialog(nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->showError(QStringLiteral("Serial Error"), QStringLiteral("Serial Error \n Error Code 000"), true);
@@ -134,20 +140,35 @@ void SerialConnect::revicePack(uchar cmd, const QByteArray &dataArray)
         Q_EMIT sendArray(cmd, dataArray);
         return;
     }
-    imageLoadFailed = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(imageWarningHandler);
-    const QImage image = QImage::fromData(dataArray);
-    qInstallMessageHandler(previous);
-    if (imageLoadFailed == 0)
+    const QImage image = decodePicture(dataArray);
+    if (!image.isNull())
         Q_EMIT sendImage(image);
 }
 
-void SerialConnect::configureWifi()
+QImage SerialConnect::decodePicture(const QByteArray &jpeg)
+{
+    QImage image;
+    {
+        QMutexLocker lock(&handlerMutex);
+        decodingHere = true;
+        decodeFailed = false;
+        handlerBefore = qInstallMessageHandler(imageWarningHandler);
+        image = QImage::fromData(jpeg);
+        qInstallMessageHandler(handlerBefore);
+        decodingHere = false;
+    }
+    return decodeFailed ? QImage() : image;
+}
+
+bool SerialConnect::configureWifi()
 {
     auto *dialog = new wifiConfigDialog(nullptr);
     const QByteArray payload = dialog->getCredentials();
     delete dialog;
-    Q_EMIT sendArrayToDevice(kCmdWifiConfig, payload, 10);
+    if (payload.isEmpty())
+        return false; // an empty payload would only make the module ask again
+    Q_EMIT sendArrayToDevice(Command::WifiCredentials, payload, Command::Retry::Normal);
+    return true;
 }
 
 void SerialConnect::on_bn_setting_pressed()
@@ -157,13 +178,13 @@ void SerialConnect::on_bn_setting_pressed()
     delete dialog;
     if (payload.isEmpty())
         return;
-    Q_EMIT sendArrayToDevice(kCmdWifiConfig, payload, 10);
-    Q_EMIT sendDataToDevice(kCmdGetSsid, 0, 10);
+    Q_EMIT sendArrayToDevice(Command::WifiCredentials, payload, Command::Retry::Normal);
+    Q_EMIT sendDataToDevice(Command::GetSsid, 0, Command::Retry::Normal);
 }
 
 void SerialConnect::on_bn_getIP_pressed()
 {
-    Q_EMIT sendDataToDevice(kCmdWifiStatus, 0, 10);
+    Q_EMIT sendDataToDevice(Command::WifiStatus, 0, Command::Retry::Normal);
 }
 
 // --- firmware flashing -------------------------------------------------------

@@ -19,7 +19,11 @@ public:
     explicit SerialConnect(QWidget *parent = nullptr);
     ~SerialConnect() override;
 
-    void configureWifi();
+    // Asks for the network name and password and sends them; false (nothing
+    // sent) when the operator cancelled.
+    bool configureWifi();
+    // Decodes one serial picture; a null image when it is not a whole picture.
+    static QImage decodePicture(const QByteArray &jpeg);
     SerialRevice *serialWorker() const { return worker; }
 
     bool serialOpen = false;

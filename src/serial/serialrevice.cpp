@@ -1,4 +1,5 @@
 #include "serialrevice.h"
+#include "commandset.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -8,7 +9,6 @@
 namespace {
 constexpr int kSendIntervalMs = 500;
 constexpr qint32 kBaudRate = 1500000;
-constexpr uchar kCmdWifiCredentials = 31; // carries the Wi-Fi password: never logged
 // A lost device can surface as repeated read failures instead of a resource
 // error (a pseudo-terminal whose far end closed does this on Linux).
 constexpr int kReadErrorsMeaningLost = 2;
@@ -77,6 +77,7 @@ void SerialRevice::SerialCtrl(const QString &PoartName, int state)
             return;
         port->close();
         sendTimer->stop();
+        sendQueue.portClosed();
         Q_EMIT serialState(1);
         return;
     }
@@ -92,6 +93,7 @@ void SerialRevice::SerialCtrl(const QString &PoartName, int state)
     port->setRequestToSend(true);
     if (!port->open(QIODevice::ReadWrite))
         return;
+    sendQueue.portOpened(PoartName);
     rxPack.reset();
     readErrorsInRow = 0;
     sendTimer->start(kSendIntervalMs);
@@ -103,36 +105,28 @@ void SerialRevice::sendData(uchar cmd, ushort data, ushort retry)
     if (!port->isOpen())
         return;
     qDebug("sendData");
-    sendQueue.append(FrameCodec::makeEntry(cmd, FrameCodec::valuePayload(data), retry));
+    sendQueue.append(FrameCodec::makeEntry(cmd, FrameCodec::valuePayload(data), retry), true);
 }
 
 void SerialRevice::sendArray(uchar cmd, const QByteArray &dataarray, ushort retry)
 {
     qDebug("sendArray");
-    sendQueue.append(FrameCodec::makeEntry(cmd, dataarray, retry));
+    sendQueue.append(FrameCodec::makeEntry(cmd, dataarray, retry), port->isOpen());
 }
 
 void SerialRevice::tick()
 {
-    if (sendQueue.isEmpty())
+    const SendQueue::Transmission t = sendQueue.tick(port->isOpen());
+    if (!t.write)
         return;
-    SerialPack head = sendQueue.first();
-    if (head.retry == 0) {
-        sendQueue.removeFirst();
-        return;
-    }
-    if (!port->isOpen())
-        return;
-    if (head.cmd != kCmdWifiCredentials) {
+    if (t.cmd != Command::WifiCredentials) {
         QString text;
-        text.reserve(head.frame.size() * 3);
-        for (char b : qAsConst(head.frame))
+        text.reserve(t.frame.size() * 3);
+        for (char b : t.frame)
             text += QStringLiteral("%1 ").arg(uchar(b), 2, 16, QLatin1Char('0'));
         qDebug().noquote() << text;
     }
-    port->write(head.frame);
-    head.retry -= 1;
-    sendQueue.first() = head;
+    port->write(t.frame);
 }
 
 void SerialRevice::serialReadready()
@@ -146,7 +140,7 @@ void SerialRevice::serialReadready()
 void SerialRevice::deliver(uchar cmd, QByteArray payload)
 {
     if (cmd != 0)
-        cmd = FrameCodec::acknowledge(cmd, payload, sendQueue);
+        cmd = sendQueue.acknowledge(cmd, payload);
     Q_EMIT revicePack(cmd, payload);
 }
 
@@ -167,6 +161,7 @@ void SerialRevice::handleDeviceLost()
     sendTimer->stop();
     port->close();
     port->clearError();
+    sendQueue.portClosed();
     rxPack.reset();
     readErrorsInRow = 0;
     Q_EMIT serialError();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framecodec.h"
+#include "sendqueue.h"
 #include "serialpack.h"
 
 #include <QList>
@@ -47,7 +48,7 @@ private:
     QSerialPort *port;
     FrameCodec rxPack;
     QThread *workerThread;
-    QList<SerialPack> sendQueue;
+    SendQueue sendQueue;
     QTimer *sendTimer;
     int readErrorsInRow = 0;
 };

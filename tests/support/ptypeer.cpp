@@ -61,7 +61,7 @@ void PtyPeer::onReadable()
         if (n <= 0)
             break;
         raw.append(buf, int(n));
-        decoder.feed(buf, n, [this](uchar cmd, QByteArray payload) {
+        decoder.feed(buf, int(n), [this](uchar cmd, const QByteArray &payload) {
             const Frame frame{cmd, payload};
             frames.append(frame);
             if (m_script)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framecodec.h"
+#include "modulewire.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,7 +32,7 @@ public:
     void setScript(Script script) { m_script = std::move(script); }
 
     void send(const QByteArray &bytes);
-    void reply(uchar cmd, const QByteArray &payload) { send(FrameCodec::encode(cmd, payload)); }
+    void reply(uchar cmd, const QByteArray &payload) { send(ModuleWire::frame(cmd, payload)); }
     // The far end vanishes: the program's reads start failing.
     void hangUp();
 
@@ -49,6 +49,6 @@ private:
     int slave = -1;
     QString slavePath;
     QSocketNotifier *notifier = nullptr;
-    FrameCodec decoder;
+    ModuleWire::Reader decoder;
     Script m_script;
 };

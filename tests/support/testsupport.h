@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testbasics.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -24,21 +26,6 @@ public:
 
 private:
     QTemporaryDir dir;
-};
-
-// Collects every log line while alive and still passes them on.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    QStringList lines() const;
-    bool contains(const QString &line) const;
-    int count(const QString &line) const;
-    void clear();
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext &context, const QString &message);
 };
 
 // Closes modal dialogs as they appear, from a timer, until stopped.
@@ -77,15 +64,9 @@ void use();
 QStringList emulatorArgs();
 }
 
-namespace TestMedia {
-QByteArray file(const QString &name); // the project's photo-like pictures (tests/data)
-QByteArray jpeg(int width, int height, int quality = 80);
-}
 
 // Picks a port in the serial panel's list (as if the system had listed it).
 void selectSerialPort(SerialConnect *panel, const QString &path);
 // Picks the port and presses connect; true once the worker reports it open.
 bool openSerialPort(SerialConnect *panel, const QString &path);
 
-QString hex(const QByteArray &bytes);
-QByteArray fromHex(const char *spaced);

@@ -1,10 +1,11 @@
 #include "modulestate.h"
+#include "commandset.h"
 
 #include <QtEndian>
 
 namespace {
-constexpr int kEntries = 25;
-constexpr int kFrameSize = 1, kQuality = 2, kAgc = 9, kAgcMirror = 14;
+constexpr int kEntries = Command::ConfigRecord::Entries;
+constexpr int kAgcMirror = Command::ConfigRecord::AgcMirror;
 }
 
 ModuleState::ModuleState()
@@ -15,10 +16,10 @@ ModuleState::ModuleState()
 ModuleState::ModuleState(const Options &opts)
     : options(opts), settings(kEntries, 0), m_mode(opts.mode), storedSsid(opts.ssid)
 {
-    settings[kFrameSize] = 5; // QVGA
-    settings[kQuality] = 12;
-    settings[8] = 1;          // automatic white balance on
-    settings[kAgc] = 1;
+    settings[Command::FrameSize] = 5; // QVGA
+    settings[Command::Quality] = 12;
+    settings[Command::Awb] = 1;          // automatic white balance on
+    settings[Command::Agc] = 1;
     settings[kAgcMirror] = 1;
     if (!storedSsid.isEmpty())
         pollsLeft = options.joinPolls; // joining its stored network after power-up
@@ -42,7 +43,7 @@ QSize ModuleState::sizeForDatum(int datum)
 
 QSize ModuleState::frameSize() const
 {
-    return sizeForDatum(settings[kFrameSize]);
+    return sizeForDatum(settings[Command::FrameSize]);
 }
 
 QByteArray ModuleState::configRecord() const
@@ -57,25 +58,25 @@ QByteArray ModuleState::handle(uchar cmd, const QByteArray &payload)
 {
     const qint16 value = payload.size() >= 2 ? qFromLittleEndian<qint16>(payload.constData()) : 0;
     switch (cmd) {
-    case 26:
+    case Command::SetMode:
         m_mode = value == 0 ? WifiHttp : Serial;
         return {};
-    case 27:
+    case Command::GetMode:
         return QByteArray(1, char(m_mode));
-    case 29:
+    case Command::GetConfig:
         return configRecord();
-    case 31:
+    case Command::WifiCredentials:
         storeCredentials(payload);
         pollsLeft = options.joinPolls;
         return {};
-    case 32:
+    case Command::GetSsid:
         return storedSsid.isEmpty() ? QByteArray(1, '\0') : storedSsid.toLocal8Bit() + '\0';
-    case 33: {
+    case Command::GetAddress: {
         QByteArray address(4, '\0');
         qToBigEndian<quint32>(options.address, address.data());
         return address;
     }
-    case 34:
+    case Command::WifiStatus:
         if (pollsLeft > 0) {
             --pollsLeft;
             return QByteArray(1, '\0');
@@ -84,7 +85,7 @@ QByteArray ModuleState::handle(uchar cmd, const QByteArray &payload)
     default:
         if (cmd >= 1 && cmd < kEntries) {
             settings[cmd] = value;
-            if (cmd == kAgc)
+            if (cmd == Command::Agc)
                 settings[kAgcMirror] = value;
         }
         return {};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commandset.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
@@ -11,7 +13,7 @@
 class ModuleState
 {
 public:
-    enum Mode { WifiHttp = 0, Serial = 1 };
+    enum Mode { WifiHttp = Command::WifiHttp, Serial = Command::Serial };
 
     struct Options
     {
@@ -27,7 +29,7 @@ public:
 
     // Answers one command; the reply carries the same code with bit 7 set.
     QByteArray handle(uchar cmd, const QByteArray &payload);
-    static uchar replyCode(uchar cmd) { return uchar(cmd | 0x80); }
+    static uchar replyCode(uchar cmd) { return Command::replyCode(cmd); }
 
     QByteArray configRecord() const;
     int setting(int code) const { return settings.value(code); }

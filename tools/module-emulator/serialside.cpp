@@ -73,11 +73,11 @@ void SerialSide::onReadable()
     if (n <= 0)
         return;
     programSeen = true;
-    decoder.feed(buf, n, [this](uchar cmd, QByteArray payload) {
+    decoder.feed(buf, int(n), [this](uchar cmd, const QByteArray &payload) {
         if (fault == Fault::Silent)
             return;
         const QByteArray reply = state.handle(cmd, payload);
-        queue(FrameCodec::encode(ModuleState::replyCode(cmd), reply));
+        queue(ModuleWire::frame(ModuleState::replyCode(cmd), reply));
     });
 }
 
@@ -111,7 +111,7 @@ void SerialSide::sendPicture()
     QByteArray jpeg = renderer.nextJpeg(state);
     if (fault == Fault::Truncated && picturesSent % 2 == 1)
         jpeg.truncate(jpeg.size() * 3 / 4);
-    QByteArray bytes = FrameCodec::encode(0, jpeg);
+    QByteArray bytes = ModuleWire::frame(0, jpeg);
     if (fault == Fault::Garbage) {
         QByteArray noise(64, Qt::Uninitialized);
         for (char &c : noise)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framecodec.h"
+#include "modulewire.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -39,7 +39,7 @@ private:
     QSocketNotifier *readNotifier = nullptr;
     QSocketNotifier *writeNotifier = nullptr;
     QTimer *pictureTimer = nullptr;
-    FrameCodec decoder;
+    ModuleWire::Reader decoder;
     QByteArray outgoing;
     QElapsedTimer lineClock;
     qint64 lineBusyUntilNs = 0;

@@ -1,0 +1,97 @@
+#include "testbasics.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QMutex>
+#include <QPainter>
+
+namespace {
+QMutex logMutex;
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+} // namespace
+
+LogCapture::LogCapture()
+{
+    QMutexLocker lock(&logMutex);
+    logLines.clear();
+    previousHandler = qInstallMessageHandler(&LogCapture::handler);
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previousHandler);
+}
+
+void LogCapture::handler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&logMutex);
+        logLines.append(message);
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+QStringList LogCapture::lines() const
+{
+    QMutexLocker lock(&logMutex);
+    return logLines;
+}
+
+bool LogCapture::contains(const QString &line) const
+{
+    return count(line) > 0;
+}
+
+int LogCapture::count(const QString &line) const
+{
+    QMutexLocker lock(&logMutex);
+    return logLines.count(line);
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&logMutex);
+    logLines.clear();
+}
+
+namespace TestMedia {
+
+QByteArray file(const QString &name)
+{
+    QFile f(QStringLiteral(VISTREL_MEDIA_DIR "/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("missing sample picture %s", qPrintable(name));
+    return f.readAll();
+}
+
+QByteArray jpeg(int width, int height, int quality)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient g(0, 0, width, height);
+    g.setColorAt(0, QColor(20, 120, 200));
+    g.setColorAt(1, QColor(240, 180, 40));
+    p.fillRect(image.rect(), g);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", quality);
+    return bytes;
+}
+
+} // namespace TestMedia
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex(' ')).toUpper();
+}
+
+QByteArray fromHex(const char *spaced)
+{
+    return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
+}
