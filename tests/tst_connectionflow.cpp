@@ -42,6 +42,9 @@ private Q_SLOTS:
     void credentialsPayload();
     void credentialsDialogCancelAndLimits();
     void liveViewShowsSizeAndRate();
+    void rateReadsZeroWhenPicturesStop();
+    void cancellingCredentialsEndsTheSwitch();
+    void unlistedFrameSizeIsNotSentBack();
 };
 
 namespace {
@@ -401,6 +404,60 @@ void tst_ConnectionFlow::liveViewShowsSizeAndRate()
     feeder.stop();
     const QString text = fps->text();
     QVERIFY2(text == "320x240 FPS:10" || text == "320x240 FPS:9" || text == "320x240 FPS:11", qPrintable(text));
+}
+
+void tst_ConnectionFlow::rateReadsZeroWhenPicturesStop()
+{
+    AppDirFixture dir;
+    MainWindow w;
+    auto *fps = w.findChild<QLabel *>("lab_fps");
+    const QImage small = QImage::fromData(TestMedia::file("qvga-320x240.jpg"));
+    QTimer feeder;
+    connect(&feeder, &QTimer::timeout, &w, [&] { w.showFrame(small); });
+    feeder.start(100);
+    QTRY_VERIFY_WITH_TIMEOUT(fps->text().section(':', 1).toInt() > 5, 4000);
+    feeder.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(fps->text(), QString("320x240 FPS:0"), 2500);
+}
+
+// Cancel used to send an empty credentials frame whose answers reopened the
+// dialog, over and over.
+void tst_ConnectionFlow::cancellingCredentialsEndsTheSwitch()
+{
+    Bench b(moduleIn(ModuleState::Serial, QString()));
+    int dialogs = 0;
+    ModalCloser closer([&](QWidget *d) {
+        if (qobject_cast<wifiConfigDialog *>(d)) {
+            ++dialogs;
+            d->close(); // the operator cancels
+        }
+    });
+    b.open();
+    QTRY_COMPARE(b.window.currentFlowState(), int(ConnectionFlow::SerialReady));
+    QTRY_COMPARE(b.codes(), QList<int>({29, 27, 1}));
+    b.peer.frames.clear();
+    b.child<QComboBox>("cb_connectMode")->setCurrentIndex(0);
+    QTRY_COMPARE(dialogs, 1);
+    QTest::qWait(1500);
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(b.codes(), QList<int>({32}));
+    QCOMPARE(b.window.currentFlowState(), int(ConnectionFlow::SerialReady));
+    QCOMPARE(b.child<QComboBox>("cb_connectMode")->currentIndex(), 1);
+    QVERIFY(!b.window.flowMessages().isVisible());
+    QCOMPARE(b.module.mode(), int(ModuleState::Serial));
+}
+
+void tst_ConnectionFlow::unlistedFrameSizeIsNotSentBack()
+{
+    Bench b(moduleIn(ModuleState::Serial, "lab"));
+    b.module.handle(1, fromHex("07 00")); // a size the list does not have
+    LogCapture log;
+    b.open();
+    QTRY_COMPARE(b.window.currentFlowState(), int(ConnectionFlow::SerialReady));
+    QTest::qWait(800);
+    QCOMPARE(b.codes(), QList<int>({29, 27}));
+    QVERIFY(log.contains("unknown frame size 7 in the configuration record"));
+    QCOMPARE(b.child<QComboBox>("cb_FrameSize")->currentIndex(), 0);
 }
 
 QTEST_MAIN(tst_ConnectionFlow)

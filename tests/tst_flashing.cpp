@@ -21,6 +21,7 @@ private Q_SLOTS:
     void waitingAnimationTurns();
     void missingToolIsReported();
     void ownLinkIsClosedBeforeTheToolRuns();
+    void lostDeviceCancelsAWaitingFlash();
 };
 
 namespace {
@@ -166,6 +167,31 @@ void tst_Flashing::ownLinkIsClosedBeforeTheToolRuns()
     QTRY_COMPARE(burnerMessages(), QStringList({"Download successful"}));
     QCOMPARE(tool.args().value(1), peer.portPath());
     QCOMPARE(panel.findChild<QPushButton *>("bn_connect")->text(), QString("connect"));
+}
+
+// Burner pressed just as the device vanished: the close the tool was waiting
+// for never comes, and a later ordinary close must not start it.
+void tst_Flashing::lostDeviceCancelsAWaitingFlash()
+{
+    FakeTool tool("exit 0");
+    SerialConnect panel;
+    ModalCloser closer; // the "Serial Error" message
+    {
+        PtyPeer peer;
+        QVERIFY(openSerialPort(&panel, peer.portPath()));
+        peer.hangUp();
+        QThread::msleep(800); // the worker notices the loss; the window has not heard yet
+        QTest::mousePress(burnerButton(panel), Qt::LeftButton);
+        QTRY_VERIFY(!panel.serialOpen);
+        QTRY_VERIFY(closer.seen() >= 1);
+    }
+    PtyPeer second;
+    QVERIFY(openSerialPort(&panel, second.portPath()));
+    QTest::mousePress(panel.findChild<QPushButton *>("bn_connect"), Qt::LeftButton); // an ordinary close
+    QTRY_VERIFY(!panel.serialOpen);
+    QTest::qWait(500);
+    QVERIFY(!QFile::exists(tool.dir.path() + "/args.txt"));
+    QCOMPARE(burnerMessages(), QStringList());
 }
 
 QTEST_MAIN(tst_Flashing)

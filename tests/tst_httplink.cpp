@@ -3,11 +3,13 @@
 #include "httppeer.h"
 #include "multipart.h"
 #include "mainwindow.h"
+#include "serialconnect.h"
 #include "testsupport.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QValidator>
 #include <QTabWidget>
@@ -26,7 +28,17 @@ private Q_SLOTS:
     void refusedConnectionEndsWithoutRetry();
     void buttonTogglesWhileConnecting();
     void stopStreamClosesARunningStream();
-    void silentPeerIsRetriedTenTimes();
+    void silentPeerIsRetried();
+    void unansweredCommandIsGivenUp();
+    void commandQueueStaysBounded();
+    void endlessCommandReplyIsCut();
+    void reconnectingKeepsOneStream();
+    void partHeadersInAnyForm_data();
+    void partHeadersInAnyForm();
+    void onlyHostAddressesAreTaken_data();
+    void onlyHostAddressesAreTaken();
+    void savedAddressIsChecked();
+    void addressReplyKeepsARunningStream();
     void addressReplyStartsLiveView();
 };
 
@@ -217,7 +229,9 @@ void tst_HttpLink::stopStreamClosesARunningStream()
     QCOMPARE(link.peer.commandPaths.size(), 1);
 }
 
-void tst_HttpLink::silentPeerIsRetriedTenTimes()
+// The retry sequence itself is a table over the watchdog; this is the one
+// check against the real clock and a real silent module.
+void tst_HttpLink::silentPeerIsRetried()
 {
     Link link;
     link.peer.setSilentStream(true);
@@ -227,15 +241,163 @@ void tst_HttpLink::silentPeerIsRetriedTenTimes()
     QTest::mousePress(link.button(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("Retry Number:1"), 7000);
     QVERIFY(clock.elapsed() > 4500);
-    QTRY_VERIFY_WITH_TIMEOUT(log.contains("Retry Error"), 60000);
-    QCOMPARE(link.panel.linkState(), int(httpconnect::Closed));
-    QCOMPARE(link.button()->text(), QString("connect"));
-    QStringList retries;
-    for (const QString &line : log.lines())
-        if (line.startsWith("Retry Number:"))
-            retries << line.mid(13);
-    QCOMPARE(retries, QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}));
-    QCOMPARE(link.peer.streamRequests, 11);
+    QTRY_COMPARE(link.peer.streamRequests, 2);
+    QTRY_COMPARE(link.peer.connectedStreams(), 1); // the abandoned attempt is closed
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Connecting));
+    QCOMPARE(link.button()->text(), QString("close"));
+}
+
+void tst_HttpLink::unansweredCommandIsGivenUp()
+{
+    Link link;
+    LogCapture log;
+    link.stream();
+    QTRY_COMPARE(link.peer.commandPaths.size(), 1);
+    link.peer.setSilentCommands(true);
+    link.panel.sendHttpData(2, 30);
+    QTRY_COMPARE(link.peer.commandPaths.size(), 2);
+    link.peer.setSilentCommands(false);
+    link.panel.sendHttpData(3, 1);
+    link.panel.sendHttpData(4, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(link.peer.commandPaths.size() == 4, 3000 + 3000);
+    QCOMPARE(link.peer.commandPaths.mid(2), QStringList({"/config?cmd=3&value=1", "/config?cmd=4&value=2"}));
+    QVERIFY(log.contains("command 2: no answer within 3000 ms, skipped"));
+}
+
+void tst_HttpLink::commandQueueStaysBounded()
+{
+    Link link;
+    LogCapture log;
+    link.stream();
+    QTRY_COMPARE(link.peer.commandPaths.size(), 1);
+    link.peer.setSilentCommands(true);
+    link.panel.sendHttpData(100, 0); // in flight, never answered
+    for (int value = 0; value < 50; ++value)
+        link.panel.sendHttpData(2, short(value)); // the newest value replaces a waiting one
+    QCOMPARE(link.panel.queuedCommands(), 2);
+    for (int cmd = 101; cmd < 200; ++cmd)
+        link.panel.sendHttpData(uchar(cmd), 0);
+    QCOMPARE(link.panel.queuedCommands(), 1 + httpconnect::kMaxQueuedCommands);
+    QVERIFY(log.contains("command queue full: command 2 dropped"));
+}
+
+void tst_HttpLink::endlessCommandReplyIsCut()
+{
+    Link link;
+    LogCapture log;
+    link.stream();
+    QTRY_COMPARE(link.peer.commandPaths.size(), 1);
+    link.peer.setEndlessCommandReplies(true);
+    link.panel.sendHttpData(33, 0);
+    QTRY_VERIFY(log.contains(QString("command reply over %1 bytes: aborted").arg(httpconnect::kMaxReplyBytes)));
+    QCOMPARE(link.packets.count(), 1); // only the configuration query's
+    link.peer.setEndlessCommandReplies(false);
+    link.panel.sendHttpData(3, 1);
+    QTRY_COMPARE(link.packets.count(), 2);
+}
+
+void tst_HttpLink::reconnectingKeepsOneStream()
+{
+    Link link;
+    link.peer.setSilentStream(true);
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QTRY_COMPARE(link.peer.streamRequests, 1);
+    link.panel.connectTODevice(); // again, while the first attempt is pending
+    QTRY_COMPARE(link.peer.streamRequests, 2);
+    link.panel.connectTODevice();
+    QTRY_COMPARE(link.peer.streamRequests, 3);
+    QTRY_COMPARE(link.peer.connectedStreams(), 1);
+    QTest::qWait(200);
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Connecting));
+}
+
+void tst_HttpLink::partHeadersInAnyForm_data()
+{
+    QTest::addColumn<QByteArray>("headers");
+    QTest::newRow("reordered") << QByteArray("Content-Length: %1\r\nContent-Type: image/jpeg\r\n");
+    QTest::newRow("lower case, no spaces") << QByteArray("content-type:image/jpeg\r\ncontent-length:%1\r\n");
+    QTest::newRow("extra timestamp") << QByteArray("Content-Type: image/jpeg\r\nContent-Length: %1\r\nX-Timestamp: 12.345\r\n");
+    QTest::newRow("no length") << QByteArray("Content-Type: image/jpeg\r\n");
+}
+
+void tst_HttpLink::partHeadersInAnyForm()
+{
+    QFETCH(QByteArray, headers);
+    Link link;
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QTRY_COMPARE(link.peer.openStreams(), 1);
+    const QByteArray jpeg = TestMedia::file("qvga-320x240.jpg");
+    for (int i = 0; i < 2; ++i)
+        link.peer.streamWrite(QString::fromLatin1(headers).arg(jpeg.size()).toLatin1() + "\r\n" + jpeg +
+                              "\r\n--123456789000000000000987654321\r\n");
+    QTRY_COMPARE(link.images.count(), 2);
+    QCOMPARE(link.images[0][0].value<QImage>().size(), QSize(320, 240));
+}
+
+void tst_HttpLink::onlyHostAddressesAreTaken_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("IPv4") << "192.168.4.1" << true;
+    QTest::newRow("host name") << "esp32-cam.local" << true;
+    QTest::newRow("port and path") << "127.0.0.9:8080/evil?" << false;
+    QTest::newRow("fragment") << "127.0.0.9/a#" << false;
+    QTest::newRow("user info") << "user@127.0.0.9" << false;
+    QTest::newRow("space") << "127.0.0.9 x" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void tst_HttpLink::onlyHostAddressesAreTaken()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, taken);
+    httpconnect panel;
+    panel.setDeviceAddress(address, true);
+    QCOMPARE(panel.findChild<QLineEdit *>("le_ipInput")->text(), taken ? address : QString());
+    if (!taken)
+        QCOMPARE(panel.linkState(), int(httpconnect::Idle));
+}
+
+void tst_HttpLink::savedAddressIsChecked()
+{
+    AppDirFixture dir;
+    {
+        QSettings ini(dir.path() + "/system.ini", QSettings::IniFormat);
+        ini.setValue("DeviceIP", "127.0.0.9:8080/evil?");
+    }
+    MainWindow w;
+    QCOMPARE(w.findChild<QLineEdit *>("le_ipInput")->text(), QString());
+}
+
+void tst_HttpLink::addressReplyKeepsARunningStream()
+{
+    AppDirFixture dir;
+    HttpPeer peer(nextAddress());
+    MainWindow w;
+    const auto bytesOf = [](const QString &address) {
+        QByteArray out;
+        for (const QString &o : address.split('.'))
+            out.append(char(o.toInt()));
+        return out;
+    };
+    w.anaCMDData(33, bytesOf(peer.address()));
+    QTRY_COMPARE(peer.openStreams(), 1);
+    peer.sendPicture(TestMedia::file("qvga-320x240.jpg"));
+    QTRY_COMPARE(w.wifiLink()->linkState(), int(httpconnect::Streaming));
+
+    Q_EMIT w.serialLink()->sendSerialConnecting(); // the serial port opens: discovering again
+    w.anaCMDData(33, bytesOf(peer.address()));     // the module reports the same address
+    QCOMPARE(w.currentFlowState(), int(ConnectionFlow::HttpReady));
+    QTest::qWait(300);
+    QCOMPARE(w.wifiLink()->linkState(), int(httpconnect::Streaming));
+    QCOMPARE(peer.streamRequests, 1);
+
+    HttpPeer other(nextAddress()); // and now another module
+    Q_EMIT w.serialLink()->sendSerialConnecting();
+    w.anaCMDData(33, bytesOf(other.address()));
+    QTRY_COMPARE(other.openStreams(), 1);
+    QTRY_COMPARE(peer.connectedStreams(), 0);
+    QCOMPARE(w.wifiLink()->findChild<QPushButton *>("bn_connect")->text(), QString("close"));
 }
 
 void tst_HttpLink::addressReplyStartsLiveView()

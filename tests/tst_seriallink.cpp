@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
 #include <ctime>
 
 class tst_SerialLink : public QObject
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void repliesAndPicturesReachThePanelSignals();
     void credentialsFrameIsNeverLogged();
     void lostDeviceIsReportedOnceWithoutSpinning();
+    void truncationIsJudgedPerPicture();
 };
 
 namespace {
@@ -203,3 +205,28 @@ void tst_SerialLink::lostDeviceIsReportedOnceWithoutSpinning()
 
 QTEST_MAIN(tst_SerialLink)
 #include "tst_seriallink.moc"
+
+// Another thread's log lines arriving while a cut-short picture is decoded
+// must neither hide its failure nor be swallowed.
+void tst_SerialLink::truncationIsJudgedPerPicture()
+{
+    const QByteArray good = TestMedia::file("vga-640x480.jpg");
+    const QByteArray cut = good.left(good.size() * 3 / 4);
+    LogCapture log;
+    std::atomic<bool> stop{false};
+    QThread *chatter = QThread::create([&stop] {
+        while (!stop) {
+            qDebug("worker line");
+            QThread::usleep(50);
+        }
+    });
+    chatter->start();
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(SerialConnect::decodePicture(cut).isNull());
+        QCOMPARE(SerialConnect::decodePicture(good).size(), QSize(640, 480));
+    }
+    stop = true;
+    chatter->wait();
+    delete chatter;
+    QVERIFY(log.count("worker line") > 0);
+}

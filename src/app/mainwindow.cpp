@@ -390,6 +390,10 @@ void MainWindow::latchFrameRate()
 {
     fps = frameCount;
     frameCount = 0;
+    // The label is otherwise only written when a picture arrives: a stream that
+    // stopped must not keep showing its last rate.
+    if (fps == 0 && frameReceived)
+        ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:0").arg(lastFrame.width()).arg(lastFrame.height()));
 }
 
 // --- photos -------------------------------------------------------------------

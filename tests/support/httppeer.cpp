@@ -2,6 +2,7 @@
 #include "multipart.h"
 #include "testsupport.h"
 
+#include <QTimer>
 #include <QUrlQuery>
 
 HttpPeer::HttpPeer(const QString &address, bool serveStream)
@@ -25,6 +26,7 @@ void HttpPeer::onStreamConnection()
 {
     while (QTcpSocket *socket = streamServer.nextPendingConnection()) {
         ++streamRequests;
+        streamSockets.append(socket);
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             if (!socket->property("answered").toBool() && socket->readAll().contains("\r\n\r\n")) {
                 socket->setProperty("answered", true);
@@ -37,6 +39,14 @@ void HttpPeer::onStreamConnection()
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
+}
+
+int HttpPeer::connectedStreams() const
+{
+    int n = 0;
+    for (const auto &socket : streamSockets)
+        n += socket && socket->state() == QAbstractSocket::ConnectedState;
+    return n;
 }
 
 void HttpPeer::streamWrite(const QByteArray &bytes)
@@ -70,13 +80,25 @@ void HttpPeer::onCommandConnection()
             const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
             const QString target = QString::fromLatin1(words.value(1));
             commandPaths << target;
+            Q_EMIT commandReceived();
+            if (silentCommands)
+                return;
+            if (endlessReplies) {
+                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n\xA1");
+                auto *pump = new QTimer(socket);
+                connect(pump, &QTimer::timeout, socket, [socket] {
+                    if (socket->bytesToWrite() < 1024 * 1024)
+                        socket->write(QByteArray(64 * 1024, 'x'));
+                });
+                pump->start(1);
+                return;
+            }
             const QUrlQuery query(QUrl(target).query());
             const Answer a = handler(query.queryItemValue("cmd").toInt(), query.queryItemValue("value").toInt());
             socket->write("HTTP/1.1 " + QByteArray::number(a.status) + (a.status == 200 ? " OK" : " Error") +
                           "\r\nContent-Length: " + QByteArray::number(a.body.size()) +
                           "\r\nConnection: close\r\n\r\n" + a.body);
             socket->disconnectFromHost();
-            Q_EMIT commandReceived();
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }

@@ -32,6 +32,11 @@ public:
 
     void setCommandHandler(CommandHandler h) { handler = std::move(h); }
     void setSilentStream(bool silent) { silentStream = silent; }
+    // Command requests are accepted and never answered (a module rebooting).
+    void setSilentCommands(bool silent) { silentCommands = silent; }
+    // Command replies whose body never ends.
+    void setEndlessCommandReplies(bool endless) { endlessReplies = endless; }
+    int connectedStreams() const; // stream connections not yet closed
 
     // Bytes for every open stream connection (after its response head).
     void streamWrite(const QByteArray &bytes);
@@ -55,4 +60,7 @@ private:
     QList<QPointer<QTcpSocket>> streams;
     CommandHandler handler;
     bool silentStream = false;
+    bool silentCommands = false;
+    bool endlessReplies = false;
+    QList<QPointer<QTcpSocket>> streamSockets;
 };
