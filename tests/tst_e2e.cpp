@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "messageboxdialog.h"
 #include "serialconnect.h"
+#include "serialrevice.h"
 #include "testsupport.h"
 #include "wificonfigdialog.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTcpSocket>
 #include <QtTest>
 
 class tst_E2E : public QObject
@@ -28,6 +30,13 @@ private Q_SLOTS:
     void switchingSerialToWifiEndsInLiveView();
     void switchingWifiToSerial();
     void joinFailureAsksForCredentials();
+    void settingsWhileUxgaPicturesFillTheLine();
+    void lateAndDuplicatedReplies_data();
+    void lateAndDuplicatedReplies();
+    void wifiPartHeadersInAnyForm_data();
+    void wifiPartHeadersInAnyForm();
+    void wifiCommandsNeverAnswered();
+    void wifiServesOneStreamAndOnlyItsPath();
 };
 
 namespace {
@@ -55,6 +64,13 @@ public:
         const int at = output.indexOf("serial: ");
         serialPath = QString::fromLatin1(output.mid(at + 8, output.indexOf('\n', at) - at - 8));
     }
+    // Everything the emulator printed so far.
+    QString printed()
+    {
+        output += process.readAllStandardOutput();
+        return QString::fromLatin1(output);
+    }
+    int printedCount(const QString &line) { return printed().split('\n').count(line); }
     ~Emulator()
     {
         process.kill();
@@ -193,6 +209,97 @@ void tst_E2E::joinFailureAsksForCredentials()
     s.openSerial(emulator.serialPath);
     QTRY_VERIFY_WITH_TIMEOUT(credentialsAsked, 10000);
     QCOMPARE(s.errors.value(0), QString("Connect FAIL\nAuth Error"));
+}
+
+// A UXGA picture takes ~0.9 s on the line, longer than the send tick: commands
+// go out again before their answer can get past the picture, and still take
+// effect once.
+void tst_E2E::settingsWhileUxgaPicturesFillTheLine()
+{
+    Emulator emulator({"--mode", "serial"});
+    Session s;
+    s.openSerial(emulator.serialPath);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::SerialReady), 5000);
+    s.child<QComboBox>("cb_FrameSize")->setCurrentIndex(0); // UXGA
+    QTRY_VERIFY_WITH_TIMEOUT(s.fps().startsWith("1600x1200 FPS:"), 10000);
+    auto *quality = s.child<QSlider>("hs_Quality");
+    quality->setValue(40);
+    Q_EMIT quality->sliderReleased();
+    QTRY_VERIFY_WITH_TIMEOUT(emulator.printedCount("applied 2=40") == 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.window.serialLink()->serialWorker()->queuedCount() == 0, 15000);
+    QVERIFY2(emulator.printedCount("command 2") >= 2, "the command was not retransmitted");
+    QCOMPARE(emulator.printedCount("applied 2=40"), 1);
+    s.child<QLabel>("lab_fps")->setText(QString());
+    QTRY_VERIFY_WITH_TIMEOUT(s.fps().startsWith("1600x1200 FPS:"), 10000);
+}
+
+void tst_E2E::lateAndDuplicatedReplies_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("late acknowledgement") << QStringList{"--ack-delay", "700"};
+    QTest::newRow("duplicated replies") << QStringList{"--duplicate-replies"};
+    QTest::newRow("a third unanswered, unasked replies, opened mid-picture")
+        << QStringList{"--drop-replies", "0.3", "--unasked", "700", "--open-mid-picture"};
+}
+
+void tst_E2E::lateAndDuplicatedReplies()
+{
+    QFETCH(QStringList, args);
+    Emulator emulator(QStringList{"--mode", "serial"} + args);
+    Session s;
+    s.openSerial(emulator.serialPath);
+    QTRY_COMPARE_WITH_TIMEOUT(s.window.currentFlowState(), int(ConnectionFlow::SerialReady), 15000);
+    s.expectLiveView("320x240");
+    s.child<QComboBox>("cb_FrameSize")->setCurrentIndex(4);
+    s.expectLiveView("640x480");
+    QCOMPARE(emulator.printedCount("applied 1=8"), 1);
+    QCOMPARE(s.child<QComboBox>("cb_FrameSize")->currentIndex(), 4);
+}
+
+void tst_E2E::wifiPartHeadersInAnyForm_data()
+{
+    QTest::addColumn<QString>("style");
+    for (const char *style : {"reordered", "lowercase", "timestamp", "no-length"})
+        QTest::newRow(style) << QString(style);
+}
+
+void tst_E2E::wifiPartHeadersInAnyForm()
+{
+    QFETCH(QString, style);
+    Emulator emulator({"--mode", "wifi", "--ssid", "lab", "--join-polls", "0", "--part-headers", style});
+    Session s;
+    s.window.wifiLink()->setDeviceAddress(emulator.address, true);
+    s.expectLiveView("320x240");
+}
+
+void tst_E2E::wifiCommandsNeverAnswered()
+{
+    Emulator emulator({"--mode", "wifi", "--ssid", "lab", "--silent-commands"});
+    Session s;
+    LogCapture log;
+    s.window.wifiLink()->setDeviceAddress(emulator.address, true);
+    s.expectLiveView("320x240");
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("command 29: no answer within 3000 ms, skipped"), 6000);
+    s.child<QLabel>("lab_fps")->setText(QString());
+    s.expectLiveView("320x240"); // pictures keep coming
+}
+
+void tst_E2E::wifiServesOneStreamAndOnlyItsPath()
+{
+    Emulator emulator({"--mode", "wifi", "--ssid", "lab"});
+    const auto statusOf = [&](const QByteArray &path, QTcpSocket &socket) {
+        socket.connectToHost(emulator.address, TestPorts::stream);
+        socket.waitForConnected(2000);
+        socket.write("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QByteArray head;
+        while (!head.contains("\r\n") && socket.waitForReadyRead(2000))
+            head += socket.readAll();
+        return head.left(head.indexOf("\r\n"));
+    };
+    QTcpSocket first, second, elsewhere;
+    QCOMPARE(statusOf("/", first), QByteArray("HTTP/1.1 200 OK"));
+    QCOMPARE(statusOf("/", second), QByteArray("HTTP/1.1 503 Service Unavailable"));
+    QCOMPARE(statusOf("/stream", elsewhere), QByteArray("HTTP/1.1 404 Not Found"));
 }
 
 QTEST_MAIN(tst_E2E)

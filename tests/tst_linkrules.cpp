@@ -15,6 +15,7 @@ private Q_SLOTS:
     void headIsWrittenUntilItsBudgetIsSpent();
     void acknowledgement_data();
     void acknowledgement();
+    void lateDuplicateAcknowledgesNothingUnsent();
     void credentialsNeverOutliveTheirPort();
     void anotherPortDropsWhatWasQueued();
     void watchdog_data();
@@ -65,8 +66,27 @@ void tst_LinkRules::acknowledgement()
     SendQueue q;
     q.append(entry(2), true);
     q.append(entry(4), true);
+    QVERIFY(q.tick(true).write);
     QCOMPARE(int(q.acknowledge(uchar(received), {})), delivered);
     QCOMPARE(q.size(), left);
+}
+
+// A duplicated answer to the last command must not take the next one with the
+// same code off the queue before it was ever sent.
+void tst_LinkRules::lateDuplicateAcknowledgesNothingUnsent()
+{
+    SendQueue q;
+    q.append(entry(1, 10, fromHex("05 00")), true);
+    QVERIFY(q.tick(true).write);
+    QCOMPARE(int(q.acknowledge(0x81, {})), 1); // the answer
+    q.append(entry(1, 10, fromHex("08 00")), true);
+    QCOMPARE(int(q.acknowledge(0x81, {})), 1); // its duplicate: delivered, acknowledges nothing
+    QCOMPARE(q.size(), 1);
+    const SendQueue::Transmission t = q.tick(true);
+    QVERIFY(t.write);
+    QCOMPARE(hex(t.frame.mid(8, 2)), QString("08 00"));
+    QCOMPARE(int(q.acknowledge(0x81, {})), 1);
+    QVERIFY(q.isEmpty());
 }
 
 void tst_LinkRules::credentialsNeverOutliveTheirPort()

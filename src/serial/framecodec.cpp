@@ -75,7 +75,7 @@ SerialPack FrameCodec::makeEntry(uchar cmd, const QByteArray &payload, ushort re
     return entry;
 }
 
-uchar FrameCodec::acknowledge(uchar cmd, const QByteArray &payload, QList<SerialPack> &queue)
+uchar FrameCodec::acknowledge(uchar cmd, const QByteArray &payload, QList<SerialPack> &queue, bool headSent)
 {
     QString hex;
     hex.reserve(payload.size() * 3);
@@ -84,7 +84,7 @@ uchar FrameCodec::acknowledge(uchar cmd, const QByteArray &payload, QList<Serial
     qDebug().noquote() << "data:" + hex;
     if (!queue.isEmpty()) {
         cmd &= 0x7F;
-        if (cmd == queue.first().cmd)
+        if (cmd == queue.first().cmd && headSent)
             queue.removeFirst();
     }
     return cmd;

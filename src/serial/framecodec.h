@@ -22,8 +22,9 @@ public:
 
     // Completion rule for a received frame with a non-zero code: logs the payload,
     // clears bit 7 while a command is outstanding and drops the queue head when
-    // the codes match. Returns the code to deliver.
-    static uchar acknowledge(uchar cmd, const QByteArray &payload, QList<SerialPack> &queue);
+    // the codes match and the head has gone out at least once (`headSent`).
+    // Returns the code to deliver.
+    static uchar acknowledge(uchar cmd, const QByteArray &payload, QList<SerialPack> &queue, bool headSent = true);
 
     // Feeds received bytes; calls onFrame for every valid frame, in order.
     void feed(const char *bytes, qsizetype size, const FrameHandler &onFrame);

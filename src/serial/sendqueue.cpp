@@ -20,17 +20,23 @@ SendQueue::Transmission SendQueue::tick(bool portOpen)
     SerialPack &first = queue.first();
     if (first.retry == 0) {
         queue.removeFirst();
+        headSent = false;
         return {};
     }
     if (!portOpen)
         return {};
     first.retry -= 1;
+    headSent = true;
     return {true, first.cmd, first.frame};
 }
 
 uchar SendQueue::acknowledge(uchar cmd, const QByteArray &payload)
 {
-    return FrameCodec::acknowledge(cmd, payload, queue);
+    const int before = queue.size();
+    const uchar delivered = FrameCodec::acknowledge(cmd, payload, queue, headSent);
+    if (queue.size() != before)
+        headSent = false;
+    return delivered;
 }
 
 int SendQueue::dropCredentials(const char *why)
@@ -40,6 +46,8 @@ int SendQueue::dropCredentials(const char *why)
                                [](const SerialPack &p) { return p.cmd == Command::WifiCredentials; }),
                 queue.end());
     const int dropped = before - queue.size();
+    if (dropped > 0)
+        headSent = false; // conservatively: the new head has not gone out
     if (dropped > 0)
         qInfo("Wi-Fi credentials dropped unacknowledged: %s", why);
     return dropped;
@@ -55,6 +63,7 @@ void SendQueue::portOpened(const QString &portName)
     if (!lastPort.isEmpty() && portName != lastPort && !queue.isEmpty()) {
         qInfo("%d queued commands dropped: they were meant for %s", int(queue.size()), qPrintable(lastPort));
         queue.clear();
+        headSent = false;
     }
     lastPort = portName;
 }

@@ -37,4 +37,7 @@ private:
 
     QList<SerialPack> queue;
     QString lastPort;
+    // Whether the head has been written yet: an answer with its code that comes
+    // before is a late duplicate for an earlier command and must not count.
+    bool headSent = false;
 };

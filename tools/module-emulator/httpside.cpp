@@ -15,13 +15,13 @@ constexpr int kStallAfter = 3;
 constexpr qint64 kMaxBacklog = 4 * 1024 * 1024; // a slow reader gets fewer pictures, not more memory
 }
 
-HttpSide::HttpSide(ModuleState &s, PatternRenderer &r, SerialSide::Fault f, int fps, QObject *parent)
-    : QObject(parent), state(s), renderer(r), fault(f)
+HttpSide::HttpSide(ModuleState &s, PatternRenderer &r, const Behaviour &b, QObject *parent)
+    : QObject(parent), state(s), renderer(r), behaviour(b)
 {
     connect(&commandServer, &QTcpServer::newConnection, this, &HttpSide::onCommandConnection);
     connect(&streamServer, &QTcpServer::newConnection, this, &HttpSide::onStreamConnection);
     pictureTimer = new QTimer(this);
-    pictureTimer->setInterval(qMax(1, 1000 / qMax(1, fps)));
+    pictureTimer->setInterval(qMax(1, 1000 / qMax(1, behaviour.fps)));
     connect(pictureTimer, &QTimer::timeout, this, &HttpSide::sendPictures);
     pictureTimer->start();
 }
@@ -47,7 +47,7 @@ void HttpSide::answerCommand(QTcpSocket *socket)
         return;
     }
     socket->setProperty("request", request);
-    if (!request.contains("\r\n\r\n") || fault == SerialSide::Fault::Silent)
+    if (!request.contains("\r\n\r\n") || behaviour.fault == Behaviour::Fault::Silent || behaviour.silentCommands)
         return;
     const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
     const QUrl url(QString::fromLatin1(words.value(1)));
@@ -70,26 +70,43 @@ void HttpSide::onStreamConnection()
 {
     while (QTcpSocket *socket = streamServer.nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            if (socket->property("answered").toBool()) {
-                socket->readAll();
-                return;
-            }
-            const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
-            socket->setProperty("request", request);
-            if (!request.contains("\r\n\r\n"))
-                return;
-            socket->setProperty("answered", true);
-            if (state.mode() != ModuleState::WifiHttp) {
-                socket->disconnectFromHost(); // no Wi-Fi stream in serial mode
-                return;
-            }
-            if (fault == SerialSide::Fault::Silent)
-                return;
-            socket->write(Multipart::responseHead());
-            streams.append(socket);
-        });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { answerStreamRequest(socket); });
     }
+}
+
+void HttpSide::answerStreamRequest(QTcpSocket *socket)
+{
+    if (socket->property("answered").toBool()) {
+        socket->readAll();
+        return;
+    }
+    const QByteArray request = socket->property("request").toByteArray() + socket->readAll();
+    if (request.size() > 8192) {
+        socket->abort();
+        return;
+    }
+    socket->setProperty("request", request);
+    if (!request.contains("\r\n\r\n"))
+        return;
+    socket->setProperty("answered", true);
+    const QByteArray target = request.left(request.indexOf("\r\n")).split(' ').value(1);
+    const auto refuse = [socket](const QByteArray &status) {
+        socket->write("HTTP/1.1 " + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+    };
+    if (target != "/")
+        return refuse("404 Not Found");
+    if (state.mode() != ModuleState::WifiHttp) {
+        socket->disconnectFromHost(); // no Wi-Fi stream in serial mode
+        return;
+    }
+    streams.removeAll(nullptr);
+    if (streams.size() >= behaviour.maxStreams)
+        return refuse("503 Service Unavailable");
+    if (behaviour.fault == Behaviour::Fault::Silent)
+        return;
+    socket->write(Multipart::responseHead());
+    streams.append(socket);
 }
 
 void HttpSide::sendPictures()
@@ -98,10 +115,10 @@ void HttpSide::sendPictures()
     if (streams.isEmpty() || state.mode() != ModuleState::WifiHttp)
         return;
     QByteArray jpeg = renderer.nextJpeg(state);
-    if (fault == SerialSide::Fault::Truncated && picturesSent % 2 == 1)
+    if (behaviour.fault == Behaviour::Fault::Truncated && picturesSent % 2 == 1)
         jpeg.truncate(jpeg.size() * 3 / 4);
-    QByteArray part = Multipart::part(jpeg);
-    if (fault == SerialSide::Fault::Garbage) {
+    QByteArray part = Multipart::part(jpeg, behaviour.partStyle, picturesSent);
+    if (behaviour.fault == Behaviour::Fault::Garbage) {
         QByteArray noise(64, Qt::Uninitialized);
         for (char &c : noise)
             c = char(QRandomGenerator::global()->bounded(256));
@@ -113,7 +130,7 @@ void HttpSide::sendPictures()
             continue;
         // A stalling module goes quiet a few pictures into every connection.
         const int sent = socket->property("pictures").toInt();
-        if (fault == SerialSide::Fault::Stall && sent >= kStallAfter)
+        if (behaviour.fault == Behaviour::Fault::Stall && sent >= kStallAfter)
             continue;
         socket->setProperty("pictures", sent + 1);
         socket->write(part);

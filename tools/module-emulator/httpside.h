@@ -14,13 +14,13 @@ class QTcpSocket;
 class QTimer;
 
 // The module's web server: "/config" commands on port 80 and the multipart
-// picture stream on port 81, served while the module is in Wi-Fi mode.
+// picture stream at "/" on port 81, served while the module is in Wi-Fi mode,
+// to at most behaviour.maxStreams clients at once (others get 503).
 class HttpSide : public QObject
 {
     Q_OBJECT
 public:
-    HttpSide(ModuleState &state, PatternRenderer &renderer, SerialSide::Fault fault, int fps,
-             QObject *parent = nullptr);
+    HttpSide(ModuleState &state, PatternRenderer &renderer, const Behaviour &behaviour, QObject *parent = nullptr);
     bool listen(const QHostAddress &address, quint16 commandPort = 80, quint16 streamPort = 81);
 
 private:
@@ -28,10 +28,11 @@ private:
     void onStreamConnection();
     void answerCommand(QTcpSocket *socket);
     void sendPictures();
+    void answerStreamRequest(QTcpSocket *socket);
 
     ModuleState &state;
     PatternRenderer &renderer;
-    SerialSide::Fault fault;
+    Behaviour behaviour;
     QTcpServer commandServer;
     QTcpServer streamServer;
     QList<QPointer<QTcpSocket>> streams;

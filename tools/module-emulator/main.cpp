@@ -33,7 +33,16 @@ int main(int argc, char **argv)
     const QCommandLineOption joinStatus("join-status", "How a join ends: 5 joined, 1, 3 or 4 failed.", "n", "5");
     const QCommandLineOption joinPolls("join-polls", "Status queries answered 'joining' first.", "n", "2");
     const QCommandLineOption fault("fault", "none, silent, garbage, truncated or stall.", "mode", "none");
-    parser.addOptions({device, listen, commandPort, streamPort, noHttp, fps, mode, ssid, joinStatus, joinPolls, fault});
+    const QCommandLineOption ackDelay("ack-delay", "Serial: replies wait this many ms (over 500 makes the program retransmit).", "ms", "0");
+    const QCommandLineOption duplicate("duplicate-replies", "Serial: every reply goes out twice.");
+    const QCommandLineOption drop("drop-replies", "Serial: share of commands left unanswered, 0 to 1.", "fraction", "0");
+    const QCommandLineOption unasked("unasked", "Serial: a join report (34, status 5) nobody asked for, every so many ms.", "ms", "0");
+    const QCommandLineOption midPicture("open-mid-picture", "Serial: the program's first bytes find half a picture on the line.");
+    const QCommandLineOption maxStreams("max-streams", "Wi-Fi: picture streams served at once; others get 503 (default 1).", "n", "1");
+    const QCommandLineOption partHeaders("part-headers", "Wi-Fi: standard, reordered, lowercase, timestamp or no-length.", "style", "standard");
+    const QCommandLineOption silentCommands("silent-commands", "Wi-Fi: command requests are accepted and never answered.");
+    parser.addOptions({device, listen, commandPort, streamPort, noHttp, fps, mode, ssid, joinStatus, joinPolls, fault,
+                       ackDelay, duplicate, drop, unasked, midPicture, maxStreams, partHeaders, silentCommands});
     parser.process(app);
 
     const QHostAddress address(parser.value(listen));
@@ -41,13 +50,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "refusing to listen on %s: use a loopback address\n", qPrintable(parser.value(listen)));
         return 2;
     }
-    const QMap<QString, SerialSide::Fault> faults = {{"none", SerialSide::Fault::None},
-                                                    {"silent", SerialSide::Fault::Silent},
-                                                    {"garbage", SerialSide::Fault::Garbage},
-                                                    {"truncated", SerialSide::Fault::Truncated},
-                                                    {"stall", SerialSide::Fault::Stall}};
-    if (!faults.contains(parser.value(fault))) {
-        std::fprintf(stderr, "unknown fault mode %s\n", qPrintable(parser.value(fault)));
+    const QMap<QString, Behaviour::Fault> faults = {{"none", Behaviour::Fault::None},
+                                                   {"silent", Behaviour::Fault::Silent},
+                                                   {"garbage", Behaviour::Fault::Garbage},
+                                                   {"truncated", Behaviour::Fault::Truncated},
+                                                   {"stall", Behaviour::Fault::Stall}};
+    const QMap<QString, Behaviour::PartStyle> styles = {{"standard", Behaviour::PartStyle::Standard},
+                                                       {"reordered", Behaviour::PartStyle::Reordered},
+                                                       {"lowercase", Behaviour::PartStyle::LowerCase},
+                                                       {"timestamp", Behaviour::PartStyle::Timestamp},
+                                                       {"no-length", Behaviour::PartStyle::NoLength}};
+    if (!faults.contains(parser.value(fault)) || !styles.contains(parser.value(partHeaders))) {
+        std::fprintf(stderr, "unknown --fault or --part-headers value\n");
         return 2;
     }
     ModuleState::Options options;
@@ -58,17 +72,26 @@ int main(int argc, char **argv)
     options.address = address.toIPv4Address();
     ModuleState state(options);
     PatternRenderer renderer;
-    const SerialSide::Fault chosen = faults.value(parser.value(fault));
-    const int rate = qBound(1, parser.value(fps).toInt(), 60);
+    Behaviour behaviour;
+    behaviour.fault = faults.value(parser.value(fault));
+    behaviour.fps = qBound(1, parser.value(fps).toInt(), 60);
+    behaviour.ackDelayMs = qMax(0, parser.value(ackDelay).toInt());
+    behaviour.duplicateReplies = parser.isSet(duplicate);
+    behaviour.dropFraction = qBound(0.0, parser.value(drop).toDouble(), 1.0);
+    behaviour.unaskedMs = qMax(0, parser.value(unasked).toInt());
+    behaviour.openMidPicture = parser.isSet(midPicture);
+    behaviour.maxStreams = qMax(1, parser.value(maxStreams).toInt());
+    behaviour.partStyle = styles.value(parser.value(partHeaders));
+    behaviour.silentCommands = parser.isSet(silentCommands);
 
-    SerialSide serial(state, renderer, chosen, rate);
+    SerialSide serial(state, renderer, behaviour);
     const QString path = serial.open(parser.value(device));
     if (path.isEmpty()) {
         std::fprintf(stderr, "cannot open the serial side\n");
         return 1;
     }
     std::printf("serial: %s\n", qPrintable(path));
-    HttpSide http(state, renderer, chosen, rate);
+    HttpSide http(state, renderer, behaviour);
     if (!parser.isSet(noHttp)) {
         const quint16 ports[] = {quint16(parser.value(commandPort).toUInt()), quint16(parser.value(streamPort).toUInt())};
         if (http.listen(address, ports[0], ports[1]))

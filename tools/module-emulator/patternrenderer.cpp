@@ -4,6 +4,7 @@
 #include <QBuffer>
 #include <QDateTime>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QtMath>
 
 namespace {
@@ -46,7 +47,27 @@ QImage PatternRenderer::render(const QSize &size) const
     p.setPen(Qt::white);
     p.drawText(QRect(w / 40, h / 40, w, h / 6), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("EMULATOR  #%1\n%2").arg(frame).arg(QTime::currentTime().toString("hh:mm:ss.zzz")));
+    // Sensor grain, so pictures are as large as a camera's (a UXGA one takes
+    // most of a second on the serial line, as on the real module).
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.drawImage(0, 0, grain(size));
     return image;
+}
+
+const QImage &PatternRenderer::grain(const QSize &size) const
+{
+    if (grainCache.size() != size) {
+        QRandomGenerator rng(7);
+        grainCache = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < size.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(grainCache.scanLine(y));
+            for (int x = 0; x < size.width(); ++x) {
+                const int v = int(rng.bounded(256));
+                line[x] = qPremultiply(qRgba(v, v, v, 3));
+            }
+        }
+    }
+    return grainCache;
 }
 
 QImage PatternRenderer::applySettings(QImage image, const ModuleState &state)

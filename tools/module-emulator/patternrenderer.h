@@ -15,8 +15,10 @@ public:
 
 private:
     QImage render(const QSize &size) const;
+    const QImage &grain(const QSize &size) const;
     static QImage applySettings(QImage image, const ModuleState &state);
     static int jpegQuality(int setting);
 
     int frame = 0;
+    mutable QImage grainCache;
 };

@@ -2,27 +2,33 @@
 #include "modulestate.h"
 #include "patternrenderer.h"
 
-#include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
-constexpr double kLineBytesPerSecond = 1500000.0 / 10.0; // 8N1: ten bits a byte
+constexpr double kLineBytesPerNs = 1500000.0 / 10.0 / 1e9; // 8N1: ten bits a byte
+constexpr int kLineTickMs = 2;
 constexpr int kStallAfter = 3;
 }
 
-SerialSide::SerialSide(ModuleState &s, PatternRenderer &r, Fault f, int fps, QObject *parent)
-    : QObject(parent), state(s), renderer(r), fault(f)
+SerialSide::SerialSide(ModuleState &s, PatternRenderer &r, const Behaviour &b, QObject *parent)
+    : QObject(parent), state(s), renderer(r), behaviour(b)
 {
     pictureTimer = new QTimer(this);
-    pictureTimer->setInterval(qMax(1, 1000 / qMax(1, fps)));
+    pictureTimer->setInterval(qMax(1, 1000 / qMax(1, behaviour.fps)));
     connect(pictureTimer, &QTimer::timeout, this, &SerialSide::sendPicture);
+    lineTimer = new QTimer(this);
+    lineTimer->setInterval(kLineTickMs);
+    connect(lineTimer, &QTimer::timeout, this, &SerialSide::pump);
+    unaskedTimer = new QTimer(this);
+    connect(unaskedTimer, &QTimer::timeout, this, &SerialSide::sendUnasked);
     lineClock.start();
 }
 
@@ -59,10 +65,10 @@ QString SerialSide::open(const QString &device)
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     readNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(readNotifier, &QSocketNotifier::activated, this, &SerialSide::onReadable);
-    writeNotifier = new QSocketNotifier(fd, QSocketNotifier::Write, this);
-    writeNotifier->setEnabled(false);
-    connect(writeNotifier, &QSocketNotifier::activated, this, &SerialSide::onWritable);
     pictureTimer->start();
+    lineTimer->start();
+    if (behaviour.unaskedMs > 0)
+        unaskedTimer->start(behaviour.unaskedMs);
     return path;
 }
 
@@ -72,53 +78,92 @@ void SerialSide::onReadable()
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n <= 0)
         return;
+    if (!programSeen && behaviour.openMidPicture) {
+        // As if the program had opened the port while a picture was on the wire.
+        const QByteArray picture = ModuleWire::frame(0, renderer.nextJpeg(state));
+        queue(picture.mid(picture.size() / 2));
+    }
     programSeen = true;
-    decoder.feed(buf, int(n), [this](uchar cmd, const QByteArray &payload) {
-        if (fault == Fault::Silent)
-            return;
-        const QByteArray reply = state.handle(cmd, payload);
-        queue(ModuleWire::frame(ModuleState::replyCode(cmd), reply));
-    });
+    decoder.feed(buf, int(n), [this](uchar cmd, const QByteArray &payload) { onCommand(cmd, payload); });
+}
+
+void SerialSide::onCommand(uchar cmd, const QByteArray &payload)
+{
+    std::printf("command %d\n", cmd);
+    std::fflush(stdout);
+    if (behaviour.fault == Fault::Silent)
+        return;
+    const int before = cmd < 25 ? state.setting(cmd) : 0;
+    const QByteArray reply = state.handle(cmd, payload);
+    if (cmd >= 1 && cmd < 25 && cmd != 29 && state.setting(cmd) != before) {
+        std::printf("applied %d=%d\n", cmd, state.setting(cmd));
+        std::fflush(stdout);
+    }
+    if (behaviour.dropFraction > 0 && dropDice.generateDouble() < behaviour.dropFraction)
+        return; // applied, but the answer never comes
+    const QByteArray frame = ModuleWire::frame(ModuleState::replyCode(cmd), reply);
+    if (behaviour.ackDelayMs > 0)
+        QTimer::singleShot(behaviour.ackDelayMs, this, [this, frame] { sendReply(frame); });
+    else
+        sendReply(frame);
+}
+
+void SerialSide::sendReply(const QByteArray &frame)
+{
+    queue(frame);
+    if (behaviour.duplicateReplies)
+        queue(frame);
+}
+
+void SerialSide::sendUnasked()
+{
+    // A join report nobody asked for, as a module sends after reconnecting to its network.
+    if (programSeen)
+        queue(ModuleWire::frame(ModuleState::replyCode(Command::WifiStatus), QByteArray(1, char(Command::Join::Joined))));
 }
 
 void SerialSide::queue(const QByteArray &bytes)
 {
     outgoing.append(bytes);
-    onWritable();
 }
 
-void SerialSide::onWritable()
+// Writes what the line rate allows since the last call; nothing jumps the queue.
+void SerialSide::pump()
 {
-    while (!outgoing.isEmpty()) {
-        const ssize_t n = ::write(fd, outgoing.constData(), size_t(qMin(outgoing.size(), 65536)));
-        if (n <= 0)
-            break;
-        outgoing.remove(0, int(n));
+    const qint64 now = lineClock.nsecsElapsed();
+    lineCredit = qMin(lineCredit + (now - lastPumpNs) * kLineBytesPerNs, 65536.0);
+    lastPumpNs = now;
+    if (outgoing.isEmpty()) {
+        lineCredit = 0; // an idle line saves nothing up
+        return;
     }
-    writeNotifier->setEnabled(!outgoing.isEmpty());
+    const int allowed = qMin(int(lineCredit), outgoing.size());
+    if (allowed <= 0)
+        return;
+    const ssize_t n = ::write(fd, outgoing.constData(), size_t(allowed));
+    if (n > 0) {
+        outgoing.remove(0, int(n));
+        lineCredit -= double(n);
+    }
 }
 
 void SerialSide::sendPicture()
 {
-    // Pictures flow once the program has spoken, in serial mode, one at a time
-    // and no faster than 1,500,000 baud could carry them.
-    if (!programSeen || state.mode() != ModuleState::Serial || !outgoing.isEmpty())
+    // Pictures flow once the program has spoken, in serial mode, one at a time.
+    if (!programSeen || state.mode() != ModuleState::Serial || outgoing.size() > 4096)
         return;
-    if (lineClock.nsecsElapsed() < lineBusyUntilNs)
-        return;
-    if (fault == Fault::Stall && picturesSent >= kStallAfter)
+    if (behaviour.fault == Fault::Stall && picturesSent >= kStallAfter)
         return;
     QByteArray jpeg = renderer.nextJpeg(state);
-    if (fault == Fault::Truncated && picturesSent % 2 == 1)
+    if (behaviour.fault == Fault::Truncated && picturesSent % 2 == 1)
         jpeg.truncate(jpeg.size() * 3 / 4);
     QByteArray bytes = ModuleWire::frame(0, jpeg);
-    if (fault == Fault::Garbage) {
+    if (behaviour.fault == Fault::Garbage) {
         QByteArray noise(64, Qt::Uninitialized);
         for (char &c : noise)
             c = char(QRandomGenerator::global()->bounded(256));
         bytes.prepend(noise);
     }
     ++picturesSent;
-    lineBusyUntilNs = lineClock.nsecsElapsed() + qint64(bytes.size() / kLineBytesPerSecond * 1e9);
     queue(bytes);
 }

@@ -1,48 +1,56 @@
 #pragma once
 
+#include "behaviour.h"
 #include "modulewire.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QRandomGenerator>
 
 class ModuleState;
 class PatternRenderer;
 class QSocketNotifier;
 class QTimer;
 
-// The module's end of the serial line: a pseudo-terminal (or a given device),
-// commands answered through the shared state, pictures as code-0 frames paced
-// to the line rate.
+// The module's end of the serial line: a pseudo-terminal (or a given device).
+// Everything it writes shares one line paced at 1,500,000 baud, first come
+// first served: a reply queued while a picture is on the wire waits for it.
 class SerialSide : public QObject
 {
     Q_OBJECT
 public:
-    enum class Fault { None, Silent, Garbage, Truncated, Stall };
+    using Fault = Behaviour::Fault;
 
-    SerialSide(ModuleState &state, PatternRenderer &renderer, Fault fault, int fps, QObject *parent = nullptr);
+    SerialSide(ModuleState &state, PatternRenderer &renderer, const Behaviour &behaviour, QObject *parent = nullptr);
     ~SerialSide() override;
     // Opens a new pseudo-terminal, or the given device. Returns the program's path.
     QString open(const QString &device);
 
 private:
     void onReadable();
-    void onWritable();
+    void onCommand(uchar cmd, const QByteArray &payload);
+    void sendReply(const QByteArray &frame);
     void queue(const QByteArray &bytes);
+    void pump();
     void sendPicture();
+    void sendUnasked();
 
     ModuleState &state;
     PatternRenderer &renderer;
-    Fault fault;
+    Behaviour behaviour;
     int fd = -1;
     int slaveFd = -1;
     QSocketNotifier *readNotifier = nullptr;
-    QSocketNotifier *writeNotifier = nullptr;
     QTimer *pictureTimer = nullptr;
+    QTimer *lineTimer = nullptr;
+    QTimer *unaskedTimer = nullptr;
     ModuleWire::Reader decoder;
-    QByteArray outgoing;
+    QByteArray outgoing;   // bytes waiting for the line, in order
     QElapsedTimer lineClock;
-    qint64 lineBusyUntilNs = 0;
+    double lineCredit = 0; // bytes the line could have carried and did not
+    qint64 lastPumpNs = 0;
     bool programSeen = false;
     int picturesSent = 0;
+    QRandomGenerator dropDice{20261216};
 };
