@@ -35,6 +35,7 @@ private Q_SLOTS:
     void reconnectingKeepsOneStream();
     void partHeadersInAnyForm_data();
     void partHeadersInAnyForm();
+    void decompressionBombIsNotDecoded();
     void onlyHostAddressesAreTaken_data();
     void onlyHostAddressesAreTaken();
     void savedAddressIsChecked();
@@ -332,6 +333,17 @@ void tst_HttpLink::partHeadersInAnyForm()
                               "\r\n--123456789000000000000987654321\r\n");
     QTRY_COMPARE(link.images.count(), 2);
     QCOMPARE(link.images[0][0].value<QImage>().size(), QSize(320, 240));
+}
+
+void tst_HttpLink::decompressionBombIsNotDecoded()
+{
+    Link link;
+    link.stream();
+    link.peer.sendPicture(TestMedia::bomb(65500, 65500));
+    link.peer.sendPicture(TestMedia::file("qvga-320x240.jpg"));
+    QTRY_COMPARE(link.images.count(), 3);
+    QVERIFY(link.images[1][0].value<QImage>().isNull());
+    QCOMPARE(link.images[2][0].value<QImage>().size(), QSize(320, 240));
 }
 
 void tst_HttpLink::onlyHostAddressesAreTaken_data()

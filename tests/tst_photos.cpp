@@ -2,6 +2,7 @@
 #include "imagedialog.h"
 #include "ipdialog.h"
 #include "mainwindow.h"
+#include "messageboxdialog.h"
 #include "photogallery.h"
 #include "testsupport.h"
 
@@ -87,8 +88,10 @@ void tst_Photos::thumbnailSizes_data()
 {
     QTest::addColumn<QSize>("picture");
     QTest::addColumn<QSize>("thumb");
-    QTest::newRow("1600x1200") << QSize(1600, 1200) << QSize(320, 240);
-    QTest::newRow("1599x1199") << QSize(1599, 1199) << QSize(319, 239);
+    QTest::newRow("1600x1200") << QSize(1600, 1200) << QSize(50, 37);
+    QTest::newRow("1599x1199") << QSize(1599, 1199) << QSize(50, 37);
+    QTest::newRow("portrait") << QSize(480, 640) << QSize(37, 50);
+    QTest::newRow("tiny") << QSize(20, 10) << QSize(50, 25);
 }
 
 void tst_Photos::thumbnailSizes()
@@ -101,7 +104,7 @@ void tst_Photos::thumbnailSizes()
     QTemporaryDir dir;
     const QString path = dir.path() + "/p.jpg";
     QVERIFY(pixmap.save(path));
-    QCOMPARE(PhotoGallery::loadThumbnail(path).size(), QSize((picture.width() + 7) / 8, (picture.height() + 7) / 8));
+    QCOMPARE(PhotoGallery::loadThumbnail(path).size(), thumb);
 }
 
 void tst_Photos::galleryLoading()
@@ -114,6 +117,7 @@ void tst_Photos::galleryLoading()
     writeFile(folder + "/1_2_3_4_5_6_7.jpg", jpeg);
     writeFile(folder + "/2021_05_31_07_10_08_042.JPG", jpeg);
     writeFile(folder + "/2020_01_02_03_04_05_006.jpg", "not a picture");
+    writeFile(folder + "/2020_01_02_03_04_06_006.jpg", TestMedia::bomb(16000, 16000));
     writeFile(folder + "/2020_01_02_13_14_15_016.png", jpeg);
     QDir().mkpath(folder + "/2020_01_02_03_04_05_999.jpg"); // a folder, not a file
 
@@ -122,11 +126,11 @@ void tst_Photos::galleryLoading()
     QTRY_VERIFY(!w.galleryLoading());
     QStringList texts = itemTexts(gallery);
     texts.sort();
-    QCOMPARE(texts, QStringList({"03:04:05", "4:5:6"}));
+    QCOMPARE(texts, QStringList({"03:04:05", "03:04:06", "4:5:6"}));
     for (int i = 0; i < gallery->count(); ++i) {
         const QString path = gallery->item(i)->data(kPathRole).toString();
         QVERIFY(QFileInfo(path).isAbsolute());
-        const bool unreadable = path.endsWith("2020_01_02_03_04_05_006.jpg");
+        const bool unreadable = path.endsWith("2020_01_02_03_04_05_006.jpg") || path.endsWith("_06_006.jpg");
         QCOMPARE(gallery->item(i)->icon().isNull(), unreadable);
     }
 }
@@ -159,7 +163,14 @@ void tst_Photos::unwritablePhotoAddsNothing()
     win.feedPicture();
     QDir(win.w.photoFolder()).removeRecursively();
     QTest::mousePress(win.child<QPushButton>("bn_photo"), Qt::LeftButton);
+    QTest::mousePress(win.child<QPushButton>("bn_photo"), Qt::LeftButton);
     QCOMPARE(win.gallery()->count(), 0);
+    // Said in the window, once for the run of failures.
+    int boxes = 0;
+    for (auto *box : win.w.findChildren<MessageBoxDialog *>())
+        if (box->isVisible() && box->text() == "Photo not saved\nCannot write the photo folder")
+            ++boxes;
+    QCOMPARE(boxes, 1);
     bool explained = false;
     for (const QString &line : log.lines())
         explained |= line.startsWith("photo not saved");

@@ -8,6 +8,7 @@
 #include "mainwindowform.h"
 #include "nofocusframedelegate.h"
 #include "photogallery.h"
+#include "picturedecoder.h"
 #include "resources.h"
 #include "serialconnect.h"
 
@@ -427,9 +428,26 @@ QString MainWindow::savePhoto(const QPixmap &pixmap, const QDateTime &time)
     qDebug().noquote() << path;
     if (!pixmap.save(path)) {
         qInfo().noquote() << "photo not saved: cannot write" << path;
+        reportPhotoFailure();
         return QString();
     }
+    photoFailureReported = false;
     return path;
+}
+
+void MainWindow::reportPhotoFailure()
+{
+    // Once until a photo is written again: a timed capture must not stack up
+    // a box per tick, and it keeps running in case the folder comes back.
+    if (photoFailureReported)
+        return;
+    photoFailureReported = true;
+    if (!photoFailureBox) {
+        photoFailureBox = new MessageBoxDialog(this);
+        photoFailureBox->setWindowFlags(Qt::Dialog);
+    }
+    photoFailureBox->showWarning(QStringLiteral("Photo"), QStringLiteral("Photo not saved\nCannot write the photo folder"),
+                                 false);
 }
 
 void MainWindow::loadGallery()
@@ -450,6 +468,9 @@ void MainWindow::loadGallery()
     connect(&thumbnailWatcher, &QFutureWatcher<QImage>::resultReadyAt, this, &MainWindow::applyThumbnail);
     connect(&thumbnailWatcher, &QFutureWatcher<QImage>::finished, this, [this] {
         thumbnailsPending = false;
+        // The icons hold the pictures now; the future's copies can go.
+        thumbnailWatcher.setFuture(QFuture<QImage>());
+        thumbnailTargets.clear();
         Q_EMIT galleryLoaded();
     });
     thumbnailsPending = true;
@@ -468,7 +489,7 @@ void MainWindow::applyThumbnail(int job)
 void MainWindow::on_listWidget_itemDoubleClicked(QListWidgetItem *item)
 {
     auto *viewer = new ImageDialog(this);
-    const QPixmap pixmap(item->data(kGalleryRole).toString());
+    const QPixmap pixmap = QPixmap::fromImage(PictureDecoder::decodeFile(item->data(kGalleryRole).toString()));
     qInfo("%d,%d", pixmap.width(), pixmap.height());
     viewer->showPixmap(pixmap);
     viewer->deleteLater();

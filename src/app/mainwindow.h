@@ -83,6 +83,7 @@ private:
     void sendStatusPollLater(const ConnectionFlow::Action &poll);
     void takePhoto();
     QString savePhoto(const QPixmap &pixmap, const QDateTime &time);
+    void reportPhotoFailure();
     void loadGallery();
     void applyThumbnail(int job);
     void applyPhotoPanel(bool open);
@@ -116,5 +117,7 @@ private:
     QSettings *settings = nullptr;
     QFutureWatcher<QImage> thumbnailWatcher;
     bool thumbnailsPending = false;
+    bool photoFailureReported = false;
+    MessageBoxDialog *photoFailureBox = nullptr;
     QList<QPersistentModelIndex> thumbnailTargets;
 };

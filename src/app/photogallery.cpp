@@ -1,4 +1,5 @@
 #include "photogallery.h"
+#include "picturedecoder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +29,9 @@ QString freePath(const QString &folder, const QDateTime &time)
 
 QSize thumbnailSize(const QSize &picture)
 {
-    return QSize(picture.width() / 5, picture.height() / 5);
+    if (picture.isEmpty())
+        return QSize();
+    return picture.scaled(kIconSide, kIconSide, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 QPixmap thumbnail(const QPixmap &picture)
@@ -57,15 +60,18 @@ QList<Entry> scan(const QString &folder)
 
 QImage loadThumbnail(const QString &path)
 {
-    // The gallery draws icons at 50 x 50, so an eighth of each side carries all
-    // the detail an icon shows; the JPEG decoder produces that eighth straight
-    // from its DCT data, much faster than a full decode and a smooth shrink.
+    // An eighth of each side still carries more than an icon shows; the JPEG
+    // decoder produces it straight from its DCT data, much faster than a full
+    // decode, and only the icon-sized result is kept.
     QImageReader reader(path);
     const QSize full = reader.size();
-    if (!full.isValid())
-        return reader.read();
-    reader.setScaledSize(QSize((full.width() + 7) / 8, (full.height() + 7) / 8));
-    return reader.read();
+    QSize reduced = full.isValid() ? QSize((full.width() + 7) / 8, (full.height() + 7) / 8) : QSize();
+    if (reduced.isValid() && qMax(reduced.width(), reduced.height()) < kIconSide)
+        reduced = QSize(); // small already: an eighth would lose the icon's own detail
+    const QImage decoded = PictureDecoder::decodeFile(path, reduced);
+    if (decoded.isNull())
+        return decoded;
+    return decoded.scaled(thumbnailSize(decoded.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace PhotoGallery

@@ -1,6 +1,7 @@
 #include "httpconnect.h"
 #include "httpconnectform.h"
 #include "commandset.h"
+#include "picturedecoder.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -236,7 +237,7 @@ void httpconnect::doProcessReadyRead()
     if (!pictures.isEmpty())
         watchdog.pictureArrived();
     for (const QByteArray &picture : pictures)
-        Q_EMIT sendImage(QImage::fromData(picture));
+        Q_EMIT sendImage(PictureDecoder::decode(picture));
     m_linkState = Streaming;
     if (!configQueried) {
         configQueried = true;

@@ -2,6 +2,7 @@
 #include "apppaths.h"
 #include "clickedcombobox.h"
 #include "commandset.h"
+#include "picturedecoder.h"
 #include "flashcommand.h"
 #include "messageboxdialog.h"
 #include "nofocusframedelegate.h"
@@ -153,7 +154,7 @@ QImage SerialConnect::decodePicture(const QByteArray &jpeg)
         decodingHere = true;
         decodeFailed = false;
         handlerBefore = qInstallMessageHandler(imageWarningHandler);
-        image = QImage::fromData(jpeg);
+        image = PictureDecoder::decode(jpeg);
         qInstallMessageHandler(handlerBefore);
         decodingHere = false;
     }

@@ -84,6 +84,19 @@ QByteArray jpeg(int width, int height, int quality)
     return bytes;
 }
 
+QByteArray bomb(int width, int height)
+{
+    QByteArray bytes = jpeg(16, 16, 50);
+    const int sof = bytes.indexOf("\xFF\xC0");
+    Q_ASSERT(sof > 0);
+    // SOF0: FF C0, length (2), precision (1), height (2), width (2)
+    bytes[sof + 5] = char(height >> 8);
+    bytes[sof + 6] = char(height & 0xFF);
+    bytes[sof + 7] = char(width >> 8);
+    bytes[sof + 8] = char(width & 0xFF);
+    return bytes;
+}
+
 } // namespace TestMedia
 
 QString hex(const QByteArray &bytes)

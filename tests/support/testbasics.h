@@ -24,6 +24,8 @@ private:
 namespace TestMedia {
 QByteArray file(const QString &name); // the project's photo-like pictures (tests/data)
 QByteArray jpeg(int width, int height, int quality = 80);
+// A few hundred bytes of JPEG whose header declares width x height.
+QByteArray bomb(int width, int height);
 }
 
 QString hex(const QByteArray &bytes);

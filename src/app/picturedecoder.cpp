@@ -1,0 +1,59 @@
+#include "picturedecoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <atomic>
+
+namespace PictureDecoder {
+
+namespace {
+
+std::atomic<bool> refusalLogged{false};
+
+QImage readChecked(QImageReader &reader, const QSize &scaledTo)
+{
+    const QSize size = reader.size();
+    if (size.isValid() && !withinLimits(size)) {
+        if (!refusalLogged.exchange(true))
+            qInfo("picture of %dx%d refused: over the %d-pixel limit (logged once)", size.width(), size.height(),
+                  int(kMaxPixels));
+        return QImage();
+    }
+    if (scaledTo.isValid())
+        reader.setScaledSize(scaledTo);
+    return reader.read();
+}
+
+} // namespace
+
+bool withinLimits(const QSize &size)
+{
+    return size.width() <= kMaxSide && size.height() <= kMaxSide &&
+           qint64(size.width()) * size.height() <= kMaxPixels;
+}
+
+QSize declaredSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).size();
+}
+
+QImage decode(const QByteArray &bytes, const QSize &scaledTo)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readChecked(reader, scaledTo);
+}
+
+QImage decodeFile(const QString &path, const QSize &scaledTo)
+{
+    QImageReader reader(path);
+    return readChecked(reader, scaledTo);
+}
+
+} // namespace PictureDecoder
