@@ -35,6 +35,7 @@ private Q_SLOTS:
     void reconnectingKeepsOneStream();
     void partHeadersInAnyForm_data();
     void partHeadersInAnyForm();
+    void statusPollsArePaced();
     void decompressionBombIsNotDecoded();
     void onlyHostAddressesAreTaken_data();
     void onlyHostAddressesAreTaken();
@@ -333,6 +334,26 @@ void tst_HttpLink::partHeadersInAnyForm()
                               "\r\n--123456789000000000000987654321\r\n");
     QTRY_COMPARE(link.images.count(), 2);
     QCOMPARE(link.images[0][0].value<QImage>().size(), QSize(320, 240));
+}
+
+// A module that answers every join query with "still joining" at once must
+// not drive a request storm: polls go out at most every 500 ms.
+void tst_HttpLink::statusPollsArePaced()
+{
+    AppDirFixture dir;
+    HttpPeer peer(nextAddress());
+    peer.setCommandHandler([](int cmd, int) {
+        return HttpPeer::Answer{200, cmd == 34 ? QByteArray("\xA2\x00", 2) : QByteArray(1, char(cmd | 0x80))};
+    });
+    MainWindow w;
+    w.wifiLink()->setDeviceAddress(peer.address(), true);
+    QTRY_COMPARE(peer.openStreams(), 1);
+    peer.sendPicture(TestMedia::file("qvga-320x240.jpg"));
+    QTRY_COMPARE(w.wifiLink()->linkState(), int(httpconnect::Streaming));
+    w.anaCMDData(34, QByteArray(1, '\0')); // "still joining"
+    QTest::qWait(2600);
+    const int polls = peer.commandPaths.filter("cmd=34").size();
+    QVERIFY2(polls >= 3 && polls <= 6, qPrintable(QString::number(polls)));
 }
 
 void tst_HttpLink::decompressionBombIsNotDecoded()

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QtTest>
 
 class tst_Photos : public QObject
@@ -122,8 +123,12 @@ void tst_Photos::galleryLoading()
     QDir().mkpath(folder + "/2020_01_02_03_04_05_999.jpg"); // a folder, not a file
 
     MainWindow w;
+    QSignalSpy loaded(&w, &MainWindow::galleryLoaded);
     auto *gallery = w.findChild<QListWidget *>("listWidget");
     QTRY_VERIFY(!w.galleryLoading());
+    QTRY_COMPARE(loaded.count(), 1);
+    QTest::qWait(200);
+    QCOMPARE(loaded.count(), 1); // once: nothing keeps the event loop busy afterwards
     QStringList texts = itemTexts(gallery);
     texts.sort();
     QCOMPARE(texts, QStringList({"03:04:05", "03:04:06", "4:5:6"}));

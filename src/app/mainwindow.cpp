@@ -467,6 +467,8 @@ void MainWindow::loadGallery()
     // items are in place at once and their icons follow from worker threads.
     connect(&thumbnailWatcher, &QFutureWatcher<QImage>::resultReadyAt, this, &MainWindow::applyThumbnail);
     connect(&thumbnailWatcher, &QFutureWatcher<QImage>::finished, this, [this] {
+        if (!thumbnailsPending)
+            return; // the empty future set below reports finishing too
         thumbnailsPending = false;
         // The icons hold the pictures now; the future's copies can go.
         thumbnailWatcher.setFuture(QFuture<QImage>());

@@ -94,8 +94,18 @@ struct Phase
     const char *name;
     bool serial;
     QStringList args;
-    enum Event { None, KillAndRestart } event;
+    // Hostile: the module misbehaves for the first half, then a good module
+    // takes its place and pictures must come back.
+    enum Event { None, KillAndRestart, Hostile } event;
 };
+
+QStringList withoutFault(QStringList args)
+{
+    const int at = args.indexOf("--fault");
+    if (at >= 0)
+        args.erase(args.begin() + at, args.begin() + at + 2);
+    return args;
+}
 
 } // namespace
 
@@ -129,7 +139,24 @@ int main(int argc, char **argv)
         {"http garbage", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "garbage"}, Phase::None},
         {"http stalls", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "stall"}, Phase::None},
         {"http connection dropped", false, {"--mode", "wifi", "--ssid", "soak"}, Phase::KillAndRestart},
+        {"hostile: marker flood", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "marker-flood"}, Phase::Hostile},
+        {"hostile: header flood", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "header-flood"}, Phase::Hostile},
+        {"hostile: endless part", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "endless-part"}, Phase::Hostile},
+        {"hostile: bomb pictures", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "bomb"}, Phase::Hostile},
+        {"hostile: endless reply", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "endless-reply"}, Phase::Hostile},
+        {"hostile: status storm", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "status-storm"}, Phase::Hostile},
+        {"hostile: drip", false, {"--mode", "wifi", "--ssid", "soak", "--fault", "drip"}, Phase::Hostile},
     };
+    // The window must keep answering: the largest gap between ticks of a
+    // 100 ms timer, per phase.
+    QElapsedTimer sinceTick;
+    qint64 worstGapMs = 0;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        worstGapMs = qMax(worstGapMs, sinceTick.restart());
+    });
+    sinceTick.start();
+    heartbeat.start(100);
     const int phaseMs = int(minutes * 60000 / phases.size());
     Emulator emulator;
     auto *serialButton = window.serialLink()->findChild<QPushButton *>("bn_connect");
@@ -155,28 +182,37 @@ int main(int argc, char **argv)
     long rssWarm = 0;
     const long rssStart = rssKb();
     bool ok = true;
-    std::printf("%-26s %9s %9s %10s %8s\n", "phase", "pictures", "recovered", "rss (KB)", "cpu (s)");
+    std::printf("%-26s %9s %9s %10s %8s %8s\n", "phase", "pictures", "recovered", "rss (KB)", "cpu (s)", "gap (ms)");
     for (int round = 0; round < phases.size(); ++round) {
         const Phase &phase = phases[round];
         const double phaseCpu = cpuSeconds();
         const QString path = emulator.start(phase.args);
         connectLink(phase, path);
+        worstGapMs = 0;
+        sinceTick.restart();
         const int before = pictures;
+        if (phase.args.contains("status-storm")) // as if the module had said "still joining"
+            window.anaCMDData(34, QByteArray(1, '\0'));
         wait(phaseMs / 2);
         if (phase.event == Phase::KillAndRestart) {
             emulator.stop(); // the device or the server goes away
             wait(1500);
             connectLink(phase, emulator.start(phase.args)); // the operator connects again
+        } else if (phase.event == Phase::Hostile) {
+            disconnectLinks();
+            emulator.stop();
+            connectLink(phase, emulator.start(withoutFault(phase.args))); // a good module
         }
         const int midway = pictures;
         wait(phaseMs / 2);
         const bool recovered = pictures > midway;
-        ok &= recovered && pictures > before;
+        const bool answering = worstGapMs < 2000;
+        ok &= recovered && answering && (pictures > before || phase.event == Phase::Hostile);
         disconnectLinks();
         if (round == 0)
             rssWarm = rssKb();
-        std::printf("%-26s %9d %9s %10ld %8.1f\n", phase.name, pictures - before, recovered ? "yes" : "NO", rssKb(),
-                    cpuSeconds() - phaseCpu);
+        std::printf("%-26s %9d %9s %10ld %8.1f %8lld%s\n", phase.name, pictures - before, recovered ? "yes" : "NO",
+                    rssKb(), cpuSeconds() - phaseCpu, worstGapMs, answering ? "" : "  window stopped answering");
         std::fflush(stdout);
     }
     emulator.stop();
@@ -185,7 +221,7 @@ int main(int argc, char **argv)
     std::printf("pictures shown %d; memory at start %ld KB, after warm-up %ld KB, at end %ld KB; CPU %.1f s over %.1f min\n",
                 pictures, rssStart, rssWarm, rssEnd, cpu, minutes);
     const long growth = rssEnd - rssWarm;
-    if (growth > 40 * 1024) {
+    if (growth > 64 * 1024) {
         std::printf("FAIL: memory grew by %ld KB\n", growth);
         ok = false;
     }

@@ -6,7 +6,17 @@
 // the habits of real hardware that the options switch on.
 struct Behaviour
 {
-    enum class Fault { None, Silent, Garbage, Truncated, Stall };
+    enum class Fault {
+        None, Silent, Garbage, Truncated, Stall,
+        // Hostile: what a broken or malicious module could send.
+        MarkerFlood,  // the stream: part header lines, endlessly
+        HeaderFlood,  // a part whose headers never end
+        EndlessPart,  // a part whose picture never ends
+        Bomb,         // pictures whose headers declare 65500 x 65500
+        EndlessReply, // command replies whose body never ends
+        StatusStorm,  // the join state is always "joining", answered at once
+        Drip,         // after the first picture, one byte every 4.5 s
+    };
     enum class PartStyle { Standard, Reordered, LowerCase, Timestamp, NoLength };
 
     Fault fault = Fault::None;

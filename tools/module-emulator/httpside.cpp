@@ -12,6 +12,32 @@
 
 namespace {
 constexpr int kStallAfter = 3;
+constexpr qint64 kFloodBacklog = 1024 * 1024;
+
+// A picture of a few hundred bytes whose header declares 65500 x 65500.
+QByteArray bombPicture(const QByteArray &jpeg)
+{
+    QByteArray bytes = jpeg;
+    const int sof = bytes.indexOf("\xFF\xC0");
+    if (sof >= 0 && sof + 8 < bytes.size())
+        for (int i : {5, 6, 7, 8})
+            bytes[sof + i] = char(i % 2 ? 0xFF : 0xDC); // FFDC = 65500
+    return bytes;
+}
+
+// Writes `unit` repeatedly whenever the socket has drained, until it closes.
+void flood(QTcpSocket *socket, const QByteArray &unit, int intervalMs = 1)
+{
+    QByteArray chunk;
+    while (chunk.size() < 64 * 1024)
+        chunk += unit;
+    auto *pump = new QTimer(socket);
+    QObject::connect(pump, &QTimer::timeout, socket, [socket, chunk, intervalMs] {
+        if (socket->bytesToWrite() < kFloodBacklog)
+            socket->write(intervalMs > 1 ? chunk.left(1) : chunk);
+    });
+    pump->start(intervalMs);
+}
 constexpr qint64 kMaxBacklog = 4 * 1024 * 1024; // a slow reader gets fewer pictures, not more memory
 }
 
@@ -58,9 +84,17 @@ void HttpSide::answerCommand(QTcpSocket *socket)
         return;
     }
     const uchar cmd = uchar(query.queryItemValue("cmd").toUInt());
+    if (behaviour.fault == Behaviour::Fault::EndlessReply) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n\r\n");
+        socket->write(QByteArray(1, char(ModuleState::replyCode(cmd))));
+        flood(socket, QByteArray(1, 'x'));
+        return;
+    }
     QByteArray value(2, '\0');
     qToLittleEndian<qint16>(qint16(query.queryItemValue("value").toInt()), value.data());
-    const QByteArray body = QByteArray(1, char(ModuleState::replyCode(cmd))) + state.handle(cmd, value);
+    QByteArray body = QByteArray(1, char(ModuleState::replyCode(cmd))) + state.handle(cmd, value);
+    if (behaviour.fault == Behaviour::Fault::StatusStorm && cmd == Command::WifiStatus)
+        body = QByteArray(1, char(ModuleState::replyCode(cmd))) + char(Command::Join::Joining);
     socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                   QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
     socket->disconnectFromHost();
@@ -106,6 +140,21 @@ void HttpSide::answerStreamRequest(QTcpSocket *socket)
     if (behaviour.fault == Behaviour::Fault::Silent)
         return;
     socket->write(Multipart::responseHead());
+    switch (behaviour.fault) {
+    case Behaviour::Fault::MarkerFlood:
+        return flood(socket, "Content-Type: image/jpeg\r\nContent-Length:");
+    case Behaviour::Fault::HeaderFlood:
+        socket->write("Content-Type: image/jpeg\r\n");
+        return flood(socket, "X-Pad: 0123456789abcdef0123456789abcdef\r\n");
+    case Behaviour::Fault::EndlessPart:
+        socket->write("Content-Type: image/jpeg\r\n\r\n\xFF\xD8");
+        return flood(socket, "JPEGDATA");
+    case Behaviour::Fault::Drip:
+        socket->write(Multipart::part(renderer.nextJpeg(state)));
+        return flood(socket, "d", 4500);
+    default:
+        break;
+    }
     streams.append(socket);
 }
 
@@ -117,6 +166,8 @@ void HttpSide::sendPictures()
     QByteArray jpeg = renderer.nextJpeg(state);
     if (behaviour.fault == Behaviour::Fault::Truncated && picturesSent % 2 == 1)
         jpeg.truncate(jpeg.size() * 3 / 4);
+    if (behaviour.fault == Behaviour::Fault::Bomb)
+        jpeg = bombPicture(jpeg);
     QByteArray part = Multipart::part(jpeg, behaviour.partStyle, picturesSent);
     if (behaviour.fault == Behaviour::Fault::Garbage) {
         QByteArray noise(64, Qt::Uninitialized);

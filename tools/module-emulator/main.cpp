@@ -32,7 +32,10 @@ int main(int argc, char **argv)
     const QCommandLineOption ssid("ssid", "Network stored at start (default none).", "name");
     const QCommandLineOption joinStatus("join-status", "How a join ends: 5 joined, 1, 3 or 4 failed.", "n", "5");
     const QCommandLineOption joinPolls("join-polls", "Status queries answered 'joining' first.", "n", "2");
-    const QCommandLineOption fault("fault", "none, silent, garbage, truncated or stall.", "mode", "none");
+    const QCommandLineOption fault("fault",
+                                   "none, silent, garbage, truncated or stall; hostile: marker-flood, header-flood, "
+                                   "endless-part, bomb, endless-reply, status-storm or drip.",
+                                   "mode", "none");
     const QCommandLineOption ackDelay("ack-delay", "Serial: replies wait this many ms (over 500 makes the program retransmit).", "ms", "0");
     const QCommandLineOption duplicate("duplicate-replies", "Serial: every reply goes out twice.");
     const QCommandLineOption drop("drop-replies", "Serial: share of commands left unanswered, 0 to 1.", "fraction", "0");
@@ -54,7 +57,14 @@ int main(int argc, char **argv)
                                                    {"silent", Behaviour::Fault::Silent},
                                                    {"garbage", Behaviour::Fault::Garbage},
                                                    {"truncated", Behaviour::Fault::Truncated},
-                                                   {"stall", Behaviour::Fault::Stall}};
+                                                   {"stall", Behaviour::Fault::Stall},
+                                                   {"marker-flood", Behaviour::Fault::MarkerFlood},
+                                                   {"header-flood", Behaviour::Fault::HeaderFlood},
+                                                   {"endless-part", Behaviour::Fault::EndlessPart},
+                                                   {"bomb", Behaviour::Fault::Bomb},
+                                                   {"endless-reply", Behaviour::Fault::EndlessReply},
+                                                   {"status-storm", Behaviour::Fault::StatusStorm},
+                                                   {"drip", Behaviour::Fault::Drip}};
     const QMap<QString, Behaviour::PartStyle> styles = {{"standard", Behaviour::PartStyle::Standard},
                                                        {"reordered", Behaviour::PartStyle::Reordered},
                                                        {"lowercase", Behaviour::PartStyle::LowerCase},
