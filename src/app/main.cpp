@@ -1,3 +1,4 @@
+#include "livedecoder.h"
 #include "mainwindow.h"
 #include "resources.h"
 
@@ -6,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    LiveDecoder::keepPictureBuffersInHeap();
     QApplication app(argc, argv);
     Resources::init();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/vistrel.png")));

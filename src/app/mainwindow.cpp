@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -77,8 +78,10 @@ MainWindow::MainWindow(QWidget *parent)
 
     ui->le_timer->setValidator(new QIntValidator(0, 86400, this));
 
-    connect(httpPanel, &httpconnect::sendImage, this, &MainWindow::showFrame);
-    connect(serialPanel, &SerialConnect::sendImage, this, &MainWindow::showFrame);
+    liveDecoder = new LiveDecoder(this);
+    connect(liveDecoder, &LiveDecoder::decoded, this, &MainWindow::showDecoded);
+    connect(httpPanel, &httpconnect::sendPicture, this, &MainWindow::showPicture);
+    connect(serialPanel, &SerialConnect::sendPicture, this, &MainWindow::showPicture);
     connect(serialPanel, &SerialConnect::sendArray, this, &MainWindow::anaCMDData);
     connect(serialPanel, &SerialConnect::sendSerialConnecting, this, [this] { perform(flow.serialOpened()); });
     connect(httpPanel, &httpconnect::sendArray, this, &MainWindow::anaCMDData);
@@ -376,13 +379,38 @@ void MainWindow::showFrame(const QImage &image)
     // and stays the one a photo saves.
     if (image.isNull() || image.width() == 0 || image.height() == 0)
         return;
+    lastPicture.clear();
     lastFrame = QPixmap::fromImage(image);
-    const QImage scaled = image.scaled(ui->Lab_Image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:%3").arg(image.width()).arg(image.height()).arg(fps));
+    display(image, image.size());
+}
+
+void MainWindow::showPicture(const QByteArray &jpeg)
+{
+    liveDecoder->setViewSize(ui->Lab_Image->size());
+    liveDecoder->submit(jpeg);
+}
+
+void MainWindow::showDecoded(const LiveDecoder::Result &result)
+{
+    lastPicture = result.jpeg;
+    lastFrame = QPixmap();
+    display(result.view, result.fullSize);
+}
+
+void MainWindow::display(const QImage &picture, const QSize &fullSize)
+{
+    const QSize fit = picture.size().scaled(ui->Lab_Image->size(), Qt::KeepAspectRatio);
+    // Pictures come decoded at (or below) the view's size; a small one is
+    // enlarged by the fast path, which costs less than decoding it did.
+    const Qt::TransformationMode mode =
+        fit.width() > picture.width() ? Qt::FastTransformation : Qt::SmoothTransformation;
+    const QImage shown = fit == picture.size() ? picture : picture.scaled(fit, Qt::IgnoreAspectRatio, mode);
+    lastSize = fullSize;
+    ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:%3").arg(fullSize.width()).arg(fullSize.height()).arg(fps));
     frameReceived = true;
     ui->bn_timer->setEnabled(true);
     ui->bn_photo->setEnabled(true);
-    displayPixmap = QPixmap::fromImage(scaled);
+    displayPixmap = QPixmap::fromImage(shown);
     ui->Lab_Image->setPixmap(displayPixmap);
     ++frameCount;
 }
@@ -394,7 +422,9 @@ void MainWindow::latchFrameRate()
     // The label is otherwise only written when a picture arrives: a stream that
     // stopped must not keep showing its last rate.
     if (fps == 0 && frameReceived)
-        ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:0").arg(lastFrame.width()).arg(lastFrame.height()));
+        ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:0").arg(lastSize.width()).arg(lastSize.height()));
+    if (const int dropped = liveDecoder->droppedSinceLastAsked())
+        qDebug("%d pictures dropped unseen: they came faster than they could be shown", dropped);
 }
 
 // --- photos -------------------------------------------------------------------
@@ -408,15 +438,17 @@ void MainWindow::takePhoto()
 {
     if (!frameReceived)
         return;
-    if (lastFrame.isNull()) {
+    if (lastPicture.isEmpty() && lastFrame.isNull()) {
         qInfo("photo not saved: the last picture could not be decoded");
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    const QString path = savePhoto(lastFrame, now);
+    // The module's own JPEG bytes when we have them: no second encoding, no loss.
+    const QString path = lastPicture.isEmpty() ? savePhoto(lastFrame, now) : savePhotoBytes(lastPicture, now);
     if (path.isEmpty())
         return;
-    auto *item = new QListWidgetItem(QIcon(PhotoGallery::thumbnail(lastFrame)),
+    const QPixmap iconSource = lastPicture.isEmpty() ? lastFrame : displayPixmap;
+    auto *item = new QListWidgetItem(QIcon(PhotoGallery::thumbnail(iconSource)),
                                      now.toString(QStringLiteral("hh:mm:ss")));
     item->setData(kGalleryRole, path);
     ui->listWidget->addItem(item);
@@ -427,6 +459,20 @@ QString MainWindow::savePhoto(const QPixmap &pixmap, const QDateTime &time)
     const QString path = PhotoGallery::freePath(savePath, time);
     qDebug().noquote() << path;
     if (!pixmap.save(path)) {
+        qInfo().noquote() << "photo not saved: cannot write" << path;
+        reportPhotoFailure();
+        return QString();
+    }
+    photoFailureReported = false;
+    return path;
+}
+
+QString MainWindow::savePhotoBytes(const QByteArray &jpeg, const QDateTime &time)
+{
+    const QString path = PhotoGallery::freePath(savePath, time);
+    qDebug().noquote() << path;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(jpeg) != jpeg.size() || !file.commit()) {
         qInfo().noquote() << "photo not saved: cannot write" << path;
         reportPhotoFailure();
         return QString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connectionflow.h"
+#include "livedecoder.h"
 #include "messageboxdialog.h"
 
 #include <QFutureWatcher>
@@ -68,6 +69,7 @@ public Q_SLOTS:
     void on_comboBox_2_currentIndexChanged(int index);
     void on_bn_photo_3_clicked();
     void showFrame(const QImage &image);
+    void showPicture(const QByteArray &jpeg);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -83,6 +85,9 @@ private:
     void sendStatusPollLater(const ConnectionFlow::Action &poll);
     void takePhoto();
     QString savePhoto(const QPixmap &pixmap, const QDateTime &time);
+    QString savePhotoBytes(const QByteArray &jpeg, const QDateTime &time);
+    void showDecoded(const LiveDecoder::Result &result);
+    void display(const QImage &picture, const QSize &fullSize);
     void reportPhotoFailure();
     void loadGallery();
     void applyThumbnail(int job);
@@ -104,7 +109,10 @@ private:
     int frameCount = 0;
     int fps = 0;
     QPixmap displayPixmap;
-    QPixmap lastFrame;
+    QPixmap lastFrame;        // a picture handed over decoded (showFrame)
+    QByteArray lastPicture;   // or the module's bytes of the last good one
+    QSize lastSize;
+    LiveDecoder *liveDecoder = nullptr;
     QString savePath;
     ConnectionFlow flow;
     bool showingFlowMode = false;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaEnum>
+#include <QMetaMethod>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkRequest>
@@ -147,6 +148,7 @@ void httpconnect::startStream()
     splitter.reset(); // bytes of an earlier stream never prefix a new one
     configQueried = false;
     streamReply = streamManager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    streamReply->setReadBufferSize(kStreamReadBuffer);
     m_linkState = Connecting;
     connect(streamReply, &QNetworkReply::readyRead, this, &httpconnect::doProcessReadyRead);
     connect(streamReply, &QNetworkReply::errorOccurred, this, &httpconnect::onStreamError);
@@ -236,8 +238,12 @@ void httpconnect::doProcessReadyRead()
     watchdog.bytesArrived();
     if (!pictures.isEmpty())
         watchdog.pictureArrived();
-    for (const QByteArray &picture : pictures)
-        Q_EMIT sendImage(PictureDecoder::decode(picture));
+    const bool decodeHere = isSignalConnected(QMetaMethod::fromSignal(&httpconnect::sendImage));
+    for (const QByteArray &picture : pictures) {
+        Q_EMIT sendPicture(picture);
+        if (decodeHere)
+            Q_EMIT sendImage(PictureDecoder::decode(picture));
+    }
     m_linkState = Streaming;
     if (!configQueried) {
         configQueried = true;

@@ -28,6 +28,9 @@ public:
     // Commands waiting behind the one in flight; a newer value for a command
     // already waiting replaces it, so this is only reached by a flood.
     static constexpr int kMaxQueuedCommands = 32;
+    // The stream reply buffers at most this much unread: a module that sends
+    // faster than pictures are taken waits on the socket instead of filling memory.
+    static constexpr qint64 kStreamReadBuffer = 4 * 1024 * 1024;
     // The largest real reply is 51 bytes.
     static constexpr int kMaxReplyBytes = 4096;
 
@@ -52,6 +55,9 @@ public:
 
 Q_SIGNALS:
     void sendImage(QImage image);
+    // The picture as the module sent it; the window decodes it off its thread.
+    // sendImage is emitted (decoded here) only while something listens to it.
+    void sendPicture(QByteArray jpeg);
     void sendArray(uchar cmd, QByteArray dataArray);
 
 public Q_SLOTS:

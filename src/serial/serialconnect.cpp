@@ -12,6 +12,7 @@
 
 #include <QDebug>
 #include <QListWidget>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QMutex>
 #include <QPushButton>
@@ -141,6 +142,9 @@ void SerialConnect::revicePack(uchar cmd, const QByteArray &dataArray)
         Q_EMIT sendArray(cmd, dataArray);
         return;
     }
+    Q_EMIT sendPicture(dataArray);
+    if (!isSignalConnected(QMetaMethod::fromSignal(&SerialConnect::sendImage)))
+        return;
     const QImage image = decodePicture(dataArray);
     if (!image.isNull())
         Q_EMIT sendImage(image);

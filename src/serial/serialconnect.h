@@ -30,6 +30,9 @@ public:
 
 Q_SIGNALS:
     void sendImage(QImage image);
+    // The picture as the module sent it; the window decodes it off its thread.
+    // sendImage is emitted (decoded here) only while something listens to it.
+    void sendPicture(QByteArray jpeg);
     void sendSerialConnecting();
     void SerialCtrl(const QString &PoartName, int state);
     void sendDataToDevice(uchar cmd, short data, ushort retry = 10);

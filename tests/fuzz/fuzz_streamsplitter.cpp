@@ -13,17 +13,20 @@ static void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 static constexpr int kRepeatedSize = 10 * 1024 * 1024;
 static constexpr int kMaxExaminedPerByte = 3;
+// Each arrival may look again at the last needle's length of the one before.
+static constexpr int kOverlapPerFeed = 40;
 
 static QList<QByteArray> split(const QByteArray &bytes, int chunk)
 {
     StreamSplitter splitter;
     QList<QByteArray> out;
-    for (int pos = 0; pos < bytes.size(); pos += chunk) {
+    qint64 feeds = 0;
+    for (int pos = 0; pos < bytes.size(); pos += chunk, ++feeds) {
         out += splitter.feed(bytes.mid(pos, chunk));
         if (splitter.bufferedBytes() > StreamSplitter::kMaxBuffered + chunk)
             std::abort();
     }
-    if (splitter.bytesExamined() > qint64(kMaxExaminedPerByte) * bytes.size() + 64)
+    if (splitter.bytesExamined() > qint64(kMaxExaminedPerByte) * bytes.size() + feeds * kOverlapPerFeed)
         std::abort();
     return out;
 }

@@ -49,6 +49,15 @@ int HttpPeer::connectedStreams() const
     return n;
 }
 
+qint64 HttpPeer::streamBacklog() const
+{
+    qint64 most = 0;
+    for (const auto &socket : streams)
+        if (socket)
+            most = qMax(most, socket->bytesToWrite());
+    return most;
+}
+
 void HttpPeer::streamWrite(const QByteArray &bytes)
 {
     for (const auto &socket : qAsConst(streams))

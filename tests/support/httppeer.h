@@ -37,6 +37,7 @@ public:
     // Command replies whose body never ends.
     void setEndlessCommandReplies(bool endless) { endlessReplies = endless; }
     int connectedStreams() const; // stream connections not yet closed
+    qint64 streamBacklog() const;  // bytes written to streams and not yet sent
 
     // Bytes for every open stream connection (after its response head).
     void streamWrite(const QByteArray &bytes);

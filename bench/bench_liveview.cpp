@@ -1,0 +1,227 @@
+// The live view end to end: the real window fed through the real Wi-Fi link by
+// a loopback module streaming one photo-like JPEG at a fixed rate. Prints CPU
+// of all the program's threads per picture shown against a single-threaded
+// full decode of the same JPEG measured in the same run, and the ratio. Then a
+// flood: the link fed as fast as it takes bytes, with pictures received, shown
+// and dropped and the memory growth.
+//   bench_liveview [seconds per size [picture file name: that size alone]]   (pictures from tests/data)
+#include "apppaths.h"
+#include "httpconnect.h"
+#include "livedecoder.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+const char kAddress[] = "127.0.0.77";
+constexpr quint16 kCommandPort = 18280;
+constexpr quint16 kStreamPort = 18281;
+const QByteArray kBoundary = "\r\n--123456789000000000000987654321\r\n";
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+long rssKb()
+{
+    QFile status("/proc/self/status");
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return 0;
+}
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The module's stream, run as a child process of its own so that its sending
+// is not counted as the program's work: every client gets the response head,
+// then parts at the rate given (0: as fast as the client takes them).
+class Streamer : public QObject
+{
+public:
+    Streamer()
+    {
+        server.listen(QHostAddress(QString::fromLatin1(kAddress)), kStreamPort);
+        connect(&server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = server.nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    if (s->readAll().contains("\r\n\r\n") && !clients.contains(s)) {
+                        s->write("HTTP/1.1 200 OK\r\nContent-Type: multipart/x-mixed-replace;boundary="
+                                 "123456789000000000000987654321\r\n\r\n" + kBoundary);
+                        clients.append(s);
+                    }
+                });
+            }
+        });
+        connect(&timer, &QTimer::timeout, this, [this] { pump(); });
+    }
+    void start(const QByteArray &jpeg, int perSecond)
+    {
+        part = "Content-Type: image/jpeg\r\nContent-Length: " + QByteArray::number(jpeg.size()) + "\r\n\r\n" + jpeg +
+               kBoundary;
+        flood = perSecond <= 0;
+        timer.start(flood ? 1 : 1000 / perSecond);
+    }
+    void stop() { timer.stop(); }
+    int sent = 0;
+
+private:
+    void pump()
+    {
+        for (QTcpSocket *s : qAsConst(clients)) {
+            if (flood) {
+                while (s->bytesToWrite() < 512 * 1024) {
+                    s->write(part);
+                    ++sent;
+                }
+            } else if (s->bytesToWrite() < 4 * 1024 * 1024) {
+                s->write(part);
+                ++sent;
+            }
+        }
+    }
+    QTcpServer server;
+    QList<QTcpSocket *> clients;
+    QTimer timer;
+    QByteArray part;
+    bool flood = false;
+};
+
+int serve(const QString &path, int perSecond)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    Streamer streamer;
+    streamer.start(file.readAll(), perSecond);
+    return QCoreApplication::exec();
+}
+
+// Starts the stream in a child process; it ends with the returned object.
+class StreamProcess
+{
+public:
+    StreamProcess(const QString &file, int perSecond)
+    {
+        process.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--serve"), file, QString::number(perSecond)});
+        process.waitForStarted();
+        wait(300);
+    }
+    ~StreamProcess()
+    {
+        process.kill();
+        process.waitForFinished();
+    }
+    QProcess process;
+};
+
+double fullDecodeMs(const QByteArray &jpeg)
+{
+    const int runs = 30;
+    const double start = cpuSeconds();
+    for (int i = 0; i < runs; ++i)
+        QImage::fromData(jpeg);
+    return (cpuSeconds() - start) * 1000 / runs;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 4 && QByteArray(argv[1]) == "--serve") {
+        QCoreApplication app(argc, argv);
+        return serve(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
+    }
+    LiveDecoder::keepPictureBuffersInHeap();
+    QApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    const int seconds = argc > 1 ? qMax(2, atoi(argv[1])) : 6;
+    QTemporaryDir dir;
+    AppPaths::setApplicationDirOverride(dir.path());
+    httpconnect::setPortsOverride(kCommandPort, kStreamPort);
+
+    MainWindow window;
+    window.show();
+    int shown = 0;
+    QObject::connect(window.findChild<LiveDecoder *>(), &LiveDecoder::decoded, [&] { ++shown; });
+
+    const struct { const char *name; const char *file; int rate; double target; } sizes[] = {
+        {"1600 x 1200", "uxga-1600x1200.jpg", 15, 0.8},
+        {"640 x 480", "vga-640x480.jpg", 30, 1.5},
+        {"320 x 240", "qvga-320x240.jpg", 30, 2.5},
+    };
+    std::printf("%-12s %6s %6s %14s %14s %7s\n", "frame size", "rate", "shown", "program ms/pic", "decode ms/pic",
+                "ratio");
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray(); // a file name: that size alone
+    for (const auto &size : sizes) {
+        if (!only.isEmpty() && only != size.file)
+            continue;
+        const QString path = QStringLiteral(VISTREL_MEDIA_DIR "/") + QLatin1String(size.file);
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        const QByteArray jpeg = file.readAll();
+        auto *streamer = new StreamProcess(path, size.rate);
+        window.wifiLink()->setDeviceAddress(QString::fromLatin1(kAddress), true);
+        wait(1500); // settle: the stream is up and the buffers are warm
+        const int shownBefore = shown;
+        const double cpuBefore = cpuSeconds();
+        wait(seconds * 1000);
+        const double programMs = (cpuSeconds() - cpuBefore) * 1000 / qMax(1, shown - shownBefore);
+        const int count = shown - shownBefore;
+        delete streamer;
+        wait(300);
+        const double decodeMs = fullDecodeMs(jpeg);
+        const double ratio = programMs / decodeMs;
+        std::printf("%-12s %4d/s %6d %14.2f %14.2f %6.2fx  [target <= %.1fx: %s]\n", size.name, size.rate, count,
+                    programMs, decodeMs, ratio, size.target, ratio <= size.target ? "met" : "MISSED");
+        std::fflush(stdout);
+    }
+
+    if (!only.isEmpty())
+        return 0;
+    // Flood: VGA pictures as fast as the link takes them.
+    const long idle = rssKb();
+    long peak = idle;
+    const int shownBefore = shown;
+    QFile vga(QStringLiteral(VISTREL_MEDIA_DIR "/vga-640x480.jpg"));
+    const qint64 pictureBytes = vga.size();
+    qint64 bytesBefore = 0;
+    QObject::connect(window.wifiLink(), &httpconnect::sendPicture, [&](const QByteArray &) { ++bytesBefore; });
+    auto *flood = new StreamProcess(vga.fileName(), 0);
+    window.wifiLink()->setDeviceAddress(QString::fromLatin1(kAddress), true);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 10000) {
+        wait(200);
+        peak = qMax(peak, rssKb());
+    }
+    delete flood;
+    Q_UNUSED(pictureBytes);
+    const int received = int(bytesBefore), shownFlood = shown - shownBefore;
+    std::printf("flood 10 s: %d pictures received, %d shown, %d dropped unseen; memory %+ld KB over idle "
+                "[target <= 65536 KB: %s]\n",
+                received, shownFlood, received - shownFlood, peak - idle, peak - idle <= 65536 ? "met" : "MISSED");
+    return 0;
+}

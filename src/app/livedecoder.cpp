@@ -1,0 +1,126 @@
+#include "livedecoder.h"
+#include "picturedecoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtConcurrent>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// A picture cut short on the wire lacks the end-of-image marker; the decoder
+// would grey out its lower part rather than fail. Some modules pad with zeros.
+bool endsWhole(const QByteArray &jpeg)
+{
+    int end = jpeg.size();
+    while (end > 2 && jpeg.at(end - 1) == '\0')
+        --end;
+    return end >= 4 && uchar(jpeg.at(end - 2)) == 0xFF && uchar(jpeg.at(end - 1)) == 0xD9;
+}
+
+// The decode size: the view's fit when the picture is larger (the decoder then
+// scales by DCT), the picture's own size otherwise.
+QSize decodeSize(const QSize &full, const QSize &view)
+{
+    if (!view.isValid() || (full.width() <= view.width() && full.height() <= view.height()))
+        return full;
+    return full.scaled(view, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+} // namespace
+
+LiveDecoder::LiveDecoder(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<LiveDecoder::Result>();
+    connect(&watcher, &QFutureWatcher<Result>::finished, this, &LiveDecoder::onFinished);
+}
+
+LiveDecoder::~LiveDecoder()
+{
+    watcher.waitForFinished();
+}
+
+void LiveDecoder::submit(const QByteArray &jpeg)
+{
+    if (inFlight) {
+        if (hasPending)
+            ++dropped; // replaced before it could be shown
+        pending = jpeg;
+        hasPending = true;
+        return;
+    }
+    start(jpeg);
+}
+
+int LiveDecoder::droppedSinceLastAsked()
+{
+    const int n = dropped;
+    dropped = 0;
+    return n;
+}
+
+void LiveDecoder::start(const QByteArray &jpeg)
+{
+    inFlight = true;
+    QImage buffer = std::move(scratch); // lent to the job, handed back with its result
+    scratch = QImage();
+    watcher.setFuture(QtConcurrent::run(&LiveDecoder::decode, jpeg, viewSize, buffer));
+}
+
+void LiveDecoder::onFinished()
+{
+    if (!inFlight)
+        return;
+    inFlight = false;
+    Result result = watcher.result();
+    watcher.setFuture(QFuture<Result>());
+    if (!result.view.isNull())
+        Q_EMIT decoded(result);
+    // Once shown, the picture's buffer serves the next decode.
+    scratch = std::move(result.view);
+    if (hasPending) {
+        hasPending = false;
+        const QByteArray next = std::move(pending);
+        pending = QByteArray();
+        start(next);
+    }
+}
+
+void LiveDecoder::keepPictureBuffersInHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
+LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &viewSize, QImage scratch)
+{
+    Result result;
+    result.jpeg = jpeg;
+    if (!endsWhole(jpeg))
+        return result;
+    QBuffer device;
+    device.setData(jpeg);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device);
+    const QSize full = reader.size();
+    if (!full.isValid())
+        return result;
+    if (!PictureDecoder::withinLimits(full)) {
+        PictureDecoder::decode(jpeg); // refused by the header, and logged once
+        return result;
+    }
+    result.fullSize = full;
+    const QSize target = decodeSize(full, viewSize);
+    if (target != full)
+        reader.setScaledSize(target);
+    if (!reader.read(&scratch))
+        return result;
+    result.view = scratch.size() == target ? scratch : scratch.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return result;
+}
