@@ -6,6 +6,7 @@
 // and dropped and the memory growth.
 //   bench_liveview [seconds per size [picture file name: that size alone]]   (pictures from tests/data)
 #include "apppaths.h"
+#include "testbasics.h"
 #include "httpconnect.h"
 #include "livedecoder.h"
 #include "mainwindow.h"
@@ -21,7 +22,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -30,22 +30,7 @@ constexpr quint16 kCommandPort = 18280;
 constexpr quint16 kStreamPort = 18281;
 const QByteArray kBoundary = "\r\n--123456789000000000000987654321\r\n";
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
-long rssKb()
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
 void wait(int ms)
 {
@@ -139,10 +124,10 @@ public:
 double fullDecodeMs(const QByteArray &jpeg)
 {
     const int runs = 30;
-    const double start = cpuSeconds();
+    const double start = ProcessStats::cpuSeconds();
     for (int i = 0; i < runs; ++i)
         QImage::fromData(jpeg);
-    return (cpuSeconds() - start) * 1000 / runs;
+    return (ProcessStats::cpuSeconds() - start) * 1000 / runs;
 }
 
 } // namespace
@@ -186,9 +171,9 @@ int main(int argc, char **argv)
         window.wifiLink()->setDeviceAddress(QString::fromLatin1(kAddress), true);
         wait(1500); // settle: the stream is up and the buffers are warm
         const int shownBefore = shown;
-        const double cpuBefore = cpuSeconds();
+        const double cpuBefore = ProcessStats::cpuSeconds();
         wait(seconds * 1000);
-        const double programMs = (cpuSeconds() - cpuBefore) * 1000 / qMax(1, shown - shownBefore);
+        const double programMs = (ProcessStats::cpuSeconds() - cpuBefore) * 1000 / qMax(1, shown - shownBefore);
         const int count = shown - shownBefore;
         delete streamer;
         wait(300);
@@ -202,7 +187,7 @@ int main(int argc, char **argv)
     if (!only.isEmpty())
         return 0;
     // Flood: VGA pictures as fast as the link takes them.
-    const long idle = rssKb();
+    const long idle = ProcessStats::residentKb();
     long peak = idle;
     const int shownBefore = shown;
     QFile vga(QStringLiteral(VISTREL_MEDIA_DIR "/vga-640x480.jpg"));
@@ -215,7 +200,7 @@ int main(int argc, char **argv)
     clock.start();
     while (clock.elapsed() < 10000) {
         wait(200);
-        peak = qMax(peak, rssKb());
+        peak = qMax(peak, ProcessStats::residentKb());
     }
     delete flood;
     Q_UNUSED(pictureBytes);

@@ -51,14 +51,16 @@ QByteArray halves(const QSize &size)
     return jpeg;
 }
 
-long rssKb()
+
+// Presses the photo button; the bytes of the one photo in the gallery.
+QByteArray takePhoto(MainWindow &w)
 {
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    QTest::mousePress(w.findChild<QPushButton *>("bn_photo"), Qt::LeftButton);
+    auto *gallery = w.findChild<QListWidget *>("listWidget");
+    if (gallery->count() != 1)
+        return QByteArray();
+    QFile photo(gallery->item(0)->data(Qt::UserRole + 1).toString());
+    return photo.open(QIODevice::ReadOnly) ? photo.readAll() : QByteArray();
 }
 
 QPixmap shown(MainWindow &w)
@@ -112,13 +114,8 @@ void tst_LiveView::photoIsTheModulesBytesOverSerial()
     QTRY_VERIFY(w.findChild<QPushButton *>("bn_photo")->isEnabled());
     peer.reply(0, jpeg.left(jpeg.size() / 2)); // cut short: never the photo
     QTest::qWait(300);
-    QTest::mousePress(w.findChild<QPushButton *>("bn_photo"), Qt::LeftButton);
-    auto *gallery = w.findChild<QListWidget *>("listWidget");
-    QCOMPARE(gallery->count(), 1);
-    QFile photo(gallery->item(0)->data(Qt::UserRole + 1).toString());
-    QVERIFY(photo.open(QIODevice::ReadOnly));
-    QCOMPARE(photo.readAll(), jpeg);
-    QVERIFY(gallery->item(0)->icon().actualSize(QSize(50, 50)).width() <= 50);
+    QCOMPARE(takePhoto(w), jpeg);
+    QVERIFY(w.findChild<QListWidget *>("listWidget")->item(0)->icon().actualSize(QSize(50, 50)).width() <= 50);
 }
 
 void tst_LiveView::photoIsTheModulesBytesOverWifi()
@@ -131,12 +128,7 @@ void tst_LiveView::photoIsTheModulesBytesOverWifi()
     const QByteArray jpeg = TestMedia::file("uxga-1600x1200.jpg");
     peer.sendPicture(jpeg);
     QTRY_VERIFY(w.findChild<QPushButton *>("bn_photo")->isEnabled());
-    QTest::mousePress(w.findChild<QPushButton *>("bn_photo"), Qt::LeftButton);
-    auto *gallery = w.findChild<QListWidget *>("listWidget");
-    QCOMPARE(gallery->count(), 1);
-    QFile photo(gallery->item(0)->data(Qt::UserRole + 1).toString());
-    QVERIFY(photo.open(QIODevice::ReadOnly));
-    QCOMPARE(photo.readAll(), jpeg);
+    QCOMPARE(takePhoto(w), jpeg);
 }
 
 // Used to decode every buffered picture on the window's thread while the
@@ -157,7 +149,7 @@ void tst_LiveView::floodShowsTheNewestAndStaysBounded()
 
     const QByteArray part = "Content-Type: image/jpeg\r\nContent-Length: 0\r\n\r\n" +
                             TestMedia::file("vga-640x480.jpg") + "\r\n--123456789000000000000987654321\r\n";
-    const long rssBefore = rssKb();
+    const long rssBefore = ProcessStats::residentKb();
     int sent = 0;
     QTimer pump;
     connect(&pump, &QTimer::timeout, this, [&] {
@@ -170,7 +162,7 @@ void tst_LiveView::floodShowsTheNewestAndStaysBounded()
     long rssPeak = rssBefore;
     while (clock.elapsed() < 4000) {
         QTest::qWait(100);
-        rssPeak = qMax(rssPeak, rssKb());
+        rssPeak = qMax(rssPeak, ProcessStats::residentKb());
     }
     pump.stop();
     const QString label = w.findChild<QLabel *>("lab_fps")->text();

@@ -4,6 +4,7 @@
 // or the program crashes.
 //   vistrel_soak [minutes]
 #include "apppaths.h"
+#include "testbasics.h"
 #include "clickedcombobox.h"
 #include "httpconnect.h"
 #include "mainwindow.h"
@@ -19,7 +20,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -34,22 +34,7 @@ void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-long rssKb()
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
-}
 
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void wait(int ms)
 {
@@ -178,14 +163,14 @@ int main(int argc, char **argv)
         wait(700);
     };
 
-    const double cpuStart = cpuSeconds();
+    const double cpuStart = ProcessStats::cpuSeconds();
     long rssWarm = 0;
-    const long rssStart = rssKb();
+    const long rssStart = ProcessStats::residentKb();
     bool ok = true;
     std::printf("%-26s %9s %9s %10s %8s %8s\n", "phase", "pictures", "recovered", "rss (KB)", "cpu (s)", "gap (ms)");
     for (int round = 0; round < phases.size(); ++round) {
         const Phase &phase = phases[round];
-        const double phaseCpu = cpuSeconds();
+        const double phaseCpu = ProcessStats::cpuSeconds();
         const QString path = emulator.start(phase.args);
         connectLink(phase, path);
         worstGapMs = 0;
@@ -210,14 +195,14 @@ int main(int argc, char **argv)
         ok &= recovered && answering && (pictures > before || phase.event == Phase::Hostile);
         disconnectLinks();
         if (round == 0)
-            rssWarm = rssKb();
+            rssWarm = ProcessStats::residentKb();
         std::printf("%-26s %9d %9s %10ld %8.1f %8lld%s\n", phase.name, pictures - before, recovered ? "yes" : "NO",
-                    rssKb(), cpuSeconds() - phaseCpu, worstGapMs, answering ? "" : "  window stopped answering");
+                    ProcessStats::residentKb(), ProcessStats::cpuSeconds() - phaseCpu, worstGapMs, answering ? "" : "  window stopped answering");
         std::fflush(stdout);
     }
     emulator.stop();
-    const long rssEnd = rssKb();
-    const double cpu = cpuSeconds() - cpuStart;
+    const long rssEnd = ProcessStats::residentKb();
+    const double cpu = ProcessStats::cpuSeconds() - cpuStart;
     std::printf("pictures shown %d; memory at start %ld KB, after warm-up %ld KB, at end %ld KB; CPU %.1f s over %.1f min\n",
                 pictures, rssStart, rssWarm, rssEnd, cpu, minutes);
     const long growth = rssEnd - rssWarm;

@@ -30,3 +30,9 @@ QByteArray bomb(int width, int height);
 
 QString hex(const QByteArray &bytes);
 QByteArray fromHex(const char *spaced);
+
+// This process's resident memory (Linux: /proc/self/status) and CPU time.
+namespace ProcessStats {
+long residentKb();
+double cpuSeconds();
+}
