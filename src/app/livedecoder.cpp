@@ -21,13 +21,19 @@ bool endsWhole(const QByteArray &jpeg)
     return end >= 4 && uchar(jpeg.at(end - 2)) == 0xFF && uchar(jpeg.at(end - 1)) == 0xD9;
 }
 
-// The decode size: the view's fit when the picture is larger (the decoder then
-// scales by DCT), the picture's own size otherwise.
+// The decode size: the smallest of the JPEG decoder's own reductions (1/2,
+// 1/4, 1/8, which cost nothing extra) that still covers the view. Asking for
+// the view's exact size instead would add a smooth scaling pass.
 QSize decodeSize(const QSize &full, const QSize &view)
 {
-    if (!view.isValid() || (full.width() <= view.width() && full.height() <= view.height()))
+    if (!view.isValid())
         return full;
-    return full.scaled(view, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QSize fit = full.scaled(view, Qt::KeepAspectRatio);
+    int denominator = 1;
+    while (denominator < 8 && (full.width() + 2 * denominator - 1) / (2 * denominator) >= fit.width() &&
+           (full.height() + 2 * denominator - 1) / (2 * denominator) >= fit.height())
+        denominator *= 2;
+    return QSize((full.width() + denominator - 1) / denominator, (full.height() + denominator - 1) / denominator);
 }
 
 } // namespace
@@ -121,6 +127,6 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
         reader.setScaledSize(target);
     if (!reader.read(&scratch))
         return result;
-    result.view = scratch.size() == target ? scratch : scratch.scaled(target, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    result.view = scratch;
     return result;
 }

@@ -6,9 +6,9 @@
 #include <QObject>
 #include <QSize>
 
-// Decodes live pictures off the GUI thread, straight at the size they will be
+// Decodes live pictures off the GUI thread, close to the size they will be
 // shown: the JPEG decoder scales while it decodes (1/2, 1/4, 1/8) and only a
-// small step is left to the exact view size. One decode is in flight at a
+// cheap step is left to the exact view size. One decode is in flight at a
 // time; pictures that arrive meanwhile replace each other, so when a module
 // sends faster than the pictures can be shown, the newest wins and the rest
 // are dropped unseen (counted). Buffers are kept from picture to picture.
@@ -19,7 +19,7 @@ public:
     struct Result
     {
         QByteArray jpeg; // the module's own bytes, for photos
-        QImage view;     // fitted to the view, aspect kept
+        QImage view;     // at or a little above the view's size (the decoder's own reduction)
         QSize fullSize;
     };
 

@@ -381,7 +381,7 @@ void MainWindow::showFrame(const QImage &image)
         return;
     lastPicture.clear();
     lastFrame = QPixmap::fromImage(image);
-    display(image, image.size());
+    display(image, image.size(), Qt::SmoothTransformation);
 }
 
 void MainWindow::showPicture(const QByteArray &jpeg)
@@ -394,16 +394,14 @@ void MainWindow::showDecoded(const LiveDecoder::Result &result)
 {
     lastPicture = result.jpeg;
     lastFrame = QPixmap();
-    display(result.view, result.fullSize);
+    display(result.view, result.fullSize, Qt::FastTransformation);
 }
 
-void MainWindow::display(const QImage &picture, const QSize &fullSize)
+void MainWindow::display(const QImage &picture, const QSize &fullSize, Qt::TransformationMode mode)
 {
+    // Live pictures come decoded close to the view's size already, so the last
+    // step to it is the cheap one; a picture handed over whole is scaled smoothly.
     const QSize fit = picture.size().scaled(ui->Lab_Image->size(), Qt::KeepAspectRatio);
-    // Pictures come decoded at (or below) the view's size; a small one is
-    // enlarged by the fast path, which costs less than decoding it did.
-    const Qt::TransformationMode mode =
-        fit.width() > picture.width() ? Qt::FastTransformation : Qt::SmoothTransformation;
     const QImage shown = fit == picture.size() ? picture : picture.scaled(fit, Qt::IgnoreAspectRatio, mode);
     lastSize = fullSize;
     ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:%3").arg(fullSize.width()).arg(fullSize.height()).arg(fps));

@@ -87,7 +87,7 @@ private:
     QString savePhoto(const QPixmap &pixmap, const QDateTime &time);
     QString savePhotoBytes(const QByteArray &jpeg, const QDateTime &time);
     void showDecoded(const LiveDecoder::Result &result);
-    void display(const QImage &picture, const QSize &fullSize);
+    void display(const QImage &picture, const QSize &fullSize, Qt::TransformationMode mode);
     void reportPhotoFailure();
     void loadGallery();
     void applyThumbnail(int job);
