@@ -7,6 +7,7 @@
 #include "testbasics.h"
 #include "clickedcombobox.h"
 #include "httpconnect.h"
+#include "livedecoder.h"
 #include "mainwindow.h"
 #include "serialconnect.h"
 
@@ -106,8 +107,8 @@ int main(int argc, char **argv)
 
     MainWindow window;
     int pictures = 0;
-    QObject::connect(window.serialLink(), &SerialConnect::sendImage, [&](const QImage &i) { pictures += !i.isNull(); });
-    QObject::connect(window.wifiLink(), &httpconnect::sendImage, [&](const QImage &i) { pictures += !i.isNull(); });
+    // Pictures shown, as the window decodes them (either link).
+    QObject::connect(window.findChild<LiveDecoder *>(), &LiveDecoder::decoded, [&] { ++pictures; });
     QTimer modalCloser; // plays the operator closing error messages
     QObject::connect(&modalCloser, &QTimer::timeout, [] {
         if (QWidget *modal = QApplication::activeModalWidget())
