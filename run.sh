@@ -52,9 +52,9 @@ if command -v xdotool >/dev/null; then
   done
   if [ -n "${wid:-}" ]; then
     sleep 0.5
-    xdotool mousemove --window "$wid" 252 75 click 1
+    xdotool mousemove --window "$wid" 160 52 click 1
     sleep 0.3
-    xdotool mousemove --window "$wid" 220 162 click 1
+    xdotool mousemove --window "$wid" 215 130 click 1
   fi
 else
   echo "Open the HTTP page and press connect to see the emulator's pictures."
