@@ -1,8 +1,8 @@
 // Fuzzes the picture stream splitter: chunking must not change the pictures cut,
 // the buffer must stay within its bound, and the work per byte must stay
-// bounded. The first input byte picks the chunk size and, when its top four
-// bits are set, a mode that repeats the rest of the input to several MiB (past
-// the bound); that mode is slow, so only one input in sixteen takes it.
+// bounded. The first input byte picks the chunk size and, when it is 0xFF, a
+// mode that repeats the rest of the input to several MiB (past the bound);
+// that mode is slow, so only inputs that start so (the flood seeds) take it.
 #include "streamsplitter.h"
 
 #include <QtGlobal>
@@ -39,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 2)
         return 0;
     QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    if ((data[0] & 0xF0) == 0xF0) {
+    if (data[0] == 0xFF) {
         const QByteArray unit = bytes;
         bytes.reserve(kRepeatedSize + unit.size());
         while (bytes.size() < kRepeatedSize)
             bytes += unit;
         // Big chunks keep a repeated run fast; the whole-input split is the reference.
-        if (split(bytes, qMax(1, bytes.size())) != split(bytes, 65536 + (data[0] & 0x0F)))
+        if (split(bytes, qMax(1, bytes.size())) != split(bytes, 65536 + int(size % 1024)))
             std::abort();
         return 0;
     }

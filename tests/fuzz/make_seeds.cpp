@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     write(out + "/streamsplitter", "picture", chunk + body + Multipart::part(jpeg.left(3000)));
     write(out + "/streamsplitter", "junk", chunk + "xx\r\n\r\n" + Multipart::part("C"));
     // Repeated to several MiB by the fuzzer: floods of header-like lines.
-    write(out + "/streamsplitter", "marker-flood", QByteArray(1, char(0xF3)) + "Content-Type: image/jpeg\r\nContent-Length:");
-    write(out + "/streamsplitter", "boundary-flood", QByteArray(1, char(0xF5)) + "--123456789000000000000987654321\r\n");
+    write(out + "/streamsplitter", "marker-flood", QByteArray(1, char(0xFF)) + "Content-Type: image/jpeg\r\nContent-Length:");
+    write(out + "/streamsplitter", "boundary-flood", QByteArray(1, char(0xFF)) + "--123456789000000000000987654321\r\n");
     return 0;
 }
