@@ -12,7 +12,7 @@
 
 static void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-static constexpr int kRepeatedSize = 10 * 1024 * 1024;
+static constexpr int kRepeatedSize = StreamSplitter::kMaxBuffered + 256 * 1024; // just past the bound
 static constexpr int kMaxExaminedPerByte = 3;
 // Each arrival may look again at the last needle's length of the one before.
 static constexpr int kOverlapPerFeed = 40;
