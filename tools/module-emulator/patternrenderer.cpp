@@ -1,5 +1,6 @@
 #include "patternrenderer.h"
 #include "modulestate.h"
+#include "commandset.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -7,9 +8,6 @@
 #include <QRandomGenerator>
 #include <QtMath>
 
-namespace {
-constexpr int kQuality = 2, kContrast = 3, kBrightness = 4, kSaturation = 5, kHMirror = 11, kVFlip = 12;
-}
 
 QByteArray PatternRenderer::nextJpeg(const ModuleState &state)
 {
@@ -18,7 +16,7 @@ QByteArray PatternRenderer::nextJpeg(const ModuleState &state)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", jpegQuality(state.setting(kQuality)));
+    image.save(&buffer, "JPG", jpegQuality(state.setting(Command::Quality)));
     return bytes;
 }
 
@@ -73,20 +71,20 @@ const QImage &PatternRenderer::grain(const QSize &size) const
 QImage PatternRenderer::applySettings(QImage image, const ModuleState &state)
 {
     QPainter p(&image);
-    const int brightness = state.setting(kBrightness);
+    const int brightness = state.setting(Command::Brightness);
     if (brightness != 0)
         p.fillRect(image.rect(), QColor(brightness > 0 ? 255 : 0, brightness > 0 ? 255 : 0,
                                         brightness > 0 ? 255 : 0, qMin(255, qAbs(brightness) * 40)));
-    const int contrast = state.setting(kContrast);
+    const int contrast = state.setting(Command::Contrast);
     if (contrast < 0)
         p.fillRect(image.rect(), QColor(128, 128, 128, qMin(255, -contrast * 50)));
-    const int saturation = state.setting(kSaturation);
+    const int saturation = state.setting(Command::Saturation);
     if (saturation < 0) {
         p.setOpacity(qMin(1.0, -saturation / 4.0));
         p.drawImage(0, 0, image.convertToFormat(QImage::Format_Grayscale8));
     }
     p.end();
-    return image.mirrored(state.setting(kHMirror) == 1, state.setting(kVFlip) == 1);
+    return image.mirrored(state.setting(Command::HMirror) == 1, state.setting(Command::VFlip) == 1);
 }
 
 int PatternRenderer::jpegQuality(int setting)
