@@ -272,6 +272,7 @@ void tst_HttpLink::commandQueueStaysBounded()
     LogCapture log;
     link.stream();
     QTRY_COMPARE(link.peer.commandPaths.size(), 1);
+    QTRY_COMPARE(link.panel.queuedCommands(), 0); // the configuration query answered
     link.peer.setSilentCommands(true);
     link.panel.sendHttpData(100, 0); // in flight, never answered
     for (int value = 0; value < 50; ++value)
