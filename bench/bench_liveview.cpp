@@ -69,20 +69,16 @@ public:
         timer.start(flood ? 1 : 1000 / perSecond);
     }
     void stop() { timer.stop(); }
-    int sent = 0;
 
 private:
     void pump()
     {
         for (QTcpSocket *s : qAsConst(clients)) {
             if (flood) {
-                while (s->bytesToWrite() < 512 * 1024) {
+                while (s->bytesToWrite() < 512 * 1024)
                     s->write(part);
-                    ++sent;
-                }
             } else if (s->bytesToWrite() < 4 * 1024 * 1024) {
                 s->write(part);
-                ++sent;
             }
         }
     }
@@ -191,9 +187,8 @@ int main(int argc, char **argv)
     long peak = idle;
     const int shownBefore = shown;
     QFile vga(QStringLiteral(VISTREL_MEDIA_DIR "/vga-640x480.jpg"));
-    const qint64 pictureBytes = vga.size();
-    qint64 bytesBefore = 0;
-    QObject::connect(window.wifiLink(), &httpconnect::sendPicture, [&](const QByteArray &) { ++bytesBefore; });
+    int received = 0;
+    QObject::connect(window.wifiLink(), &httpconnect::sendPicture, [&](const QByteArray &) { ++received; });
     auto *flood = new StreamProcess(vga.fileName(), 0);
     window.wifiLink()->setDeviceAddress(QString::fromLatin1(kAddress), true);
     QElapsedTimer clock;
@@ -203,8 +198,7 @@ int main(int argc, char **argv)
         peak = qMax(peak, ProcessStats::residentKb());
     }
     delete flood;
-    Q_UNUSED(pictureBytes);
-    const int received = int(bytesBefore), shownFlood = shown - shownBefore;
+    const int shownFlood = shown - shownBefore;
     std::printf("flood 10 s: %d pictures received, %d shown, %d dropped unseen; memory %+ld KB over idle "
                 "[target <= 65536 KB: %s]\n",
                 received, shownFlood, received - shownFlood, peak - idle, peak - idle <= 65536 ? "met" : "MISSED");
