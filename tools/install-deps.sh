@@ -6,6 +6,8 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
+  # the video container for recordings
+  libavformat-dev libavcodec-dev libavutil-dev
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev
   # narrow faces for the forms' fonts where those are missing, and a CJK face
   fonts-roboto-unhinted fonts-liberation fonts-dejavu-core fonts-wqy-microhei

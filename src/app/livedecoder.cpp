@@ -11,16 +11,6 @@
 
 namespace {
 
-// A picture cut short on the wire lacks the end-of-image marker; the decoder
-// would grey out its lower part rather than fail. Some modules pad with zeros.
-bool endsWhole(const QByteArray &jpeg)
-{
-    int end = jpeg.size();
-    while (end > 2 && jpeg.at(end - 1) == '\0')
-        --end;
-    return end >= 4 && uchar(jpeg.at(end - 2)) == 0xFF && uchar(jpeg.at(end - 1)) == 0xD9;
-}
-
 // The decode size: the smallest of the JPEG decoder's own reductions (1/2,
 // 1/4, 1/8, which cost nothing extra) that still covers the view. Asking for
 // the view's exact size instead would add a smooth scaling pass.
@@ -108,7 +98,7 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
 {
     Result result;
     result.jpeg = jpeg;
-    if (!endsWhole(jpeg))
+    if (!PictureDecoder::endsWhole(jpeg))
         return result;
     QBuffer device;
     device.setData(jpeg);

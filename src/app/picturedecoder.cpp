@@ -41,6 +41,14 @@ QSize declaredSize(const QByteArray &bytes)
     return QImageReader(&buffer).size();
 }
 
+bool endsWhole(const QByteArray &jpeg)
+{
+    int end = jpeg.size();
+    while (end > 2 && jpeg.at(end - 1) == '\0')
+        --end;
+    return end >= 4 && uchar(jpeg.at(end - 2)) == 0xFF && uchar(jpeg.at(end - 1)) == 0xD9;
+}
+
 QImage decode(const QByteArray &bytes, const QSize &scaledTo)
 {
     QBuffer buffer;

@@ -22,5 +22,9 @@ QImage decode(const QByteArray &bytes, const QSize &scaledTo = QSize());
 QImage decodeFile(const QString &path, const QSize &scaledTo = QSize());
 // The size the header declares, or an invalid size.
 QSize declaredSize(const QByteArray &bytes);
+// Whether the bytes end with the end-of-image marker (trailing zero padding
+// allowed). A picture cut short on the wire lacks it, and the decoder would
+// grey out its lower part rather than fail.
+bool endsWhole(const QByteArray &jpeg);
 
 } // namespace PictureDecoder
