@@ -101,6 +101,12 @@ const char kFolderButtonStyle[] =
     "QPushButton:pressed {\nbackground-color: rgb(255, 200, 0);\ncolor: rgb(30, 30, 30);\n}\n"
     "QPushButton:!enabled {\ncolor: rgb(100, 100, 100);\n}\n";
 
+const char kRecordStyle[] =
+    "QPushButton {\ncolor: rgb(255, 255, 255);\nbackground-color: rgb(80, 80, 80);\nborder: transparent;\n}\n"
+    "QPushButton:hover {\nbackground-color: rgb(100, 100, 100);\n}\n"
+    "QPushButton:checked {\nbackground-color: rgb(200, 40, 40);\n}\n"
+    "QPushButton:!enabled {\nbackground-color: rgb(100, 100, 100);\ncolor: rgb(160, 160, 160);\n}\n";
+
 } // namespace
 
 QLabel *MainWindowForm::caption(const char *name, int x, int y, int width)
@@ -292,9 +298,24 @@ void MainWindowForm::setupUi(QMainWindow *window)
     le_timer->setStyleSheet(kIntervalStyle);
     le_timer->setAlignment(Qt::AlignCenter);
 
+    // Recording: the button and, while it records, elapsed time and file size.
+    bn_record = new QPushButton(centralWidget);
+    bn_record->setObjectName(QStringLiteral("bn_record"));
+    bn_record->setGeometry(QRect(990, 170, 81, 31));
+    bn_record->setFont(fontF7());
+    bn_record->setStyleSheet(kRecordStyle);
+    bn_record->setCheckable(true);
+
+    lb_record = new QLabel(centralWidget);
+    lb_record->setObjectName(QStringLiteral("lb_record"));
+    lb_record->setGeometry(QRect(1075, 170, 146, 31));
+    lb_record->setFont(fontF7());
+    lb_record->setStyleSheet(QStringLiteral("\ncolor:#222831;\nbackground-color: #EEEEEE;"));
+    lb_record->setAlignment(Qt::AlignCenter);
+
     listWidget = new QListWidget(centralWidget);
     listWidget->setObjectName(QStringLiteral("listWidget"));
-    listWidget->setGeometry(QRect(990, 170, 231, 381));
+    listWidget->setGeometry(QRect(990, 206, 231, 345));
     listWidget->setFont(fontF8());
     listWidget->setFocusPolicy(Qt::NoFocus);
     listWidget->setStyleSheet(kGalleryStyle);
@@ -335,6 +356,7 @@ void MainWindowForm::retranslateUi(QMainWindow *window)
     tw_connect->setTabText(1, tr("HTTP"));
     Lab_Image->setText(QString());
     lab_fps->setText(tr("FPS:--"));
+    bn_record->setText(tr("REC"));
     label_27->setText(tr("Connect Mode"));
     label_2->setText(tr("Resolution"));
     label_3->setText(tr("Quality"));

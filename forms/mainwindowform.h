@@ -72,6 +72,8 @@ public:
     QPushButton *bn_photo = nullptr;
     QPushButton *bn_timer = nullptr;
     QLabel *lb_timer = nullptr;
+    QPushButton *bn_record = nullptr;
+    QLabel *lb_record = nullptr;
     QLineEdit *le_timer = nullptr;
     QListWidget *listWidget = nullptr;
     QLineEdit *le_SavePath = nullptr;

@@ -19,7 +19,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QIntValidator>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -60,7 +62,7 @@ const char *const kEffects[] = {"negative", "black and white", "greenish", "redd
 
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const QString &photoFolderForRun)
     : QMainWindow(parent), ui(new MainWindowForm), messageBox(nullptr)
 {
     Resources::init();
@@ -90,7 +92,7 @@ MainWindow::MainWindow(QWidget *parent)
     ui->listWidget->setIconSize(QSize(50, 50));
 
     settings = new QSettings(AppPaths::dataDir() + QStringLiteral("/system.ini"), QSettings::IniFormat, this);
-    establishPhotoFolder();
+    establishPhotoFolder(photoFolderForRun);
     loadGallery();
     if (settings->contains(kKeyDeviceIp))
         httpPanel->setDeviceAddress(settings->value(kKeyDeviceIp).toString(), false);
@@ -127,20 +129,40 @@ MainWindow::MainWindow(QWidget *parent)
     ui->bn_photo->setEnabled(false);
     connect(captureTimer, &QTimer::timeout, this, &MainWindow::captureTick);
 
+    ui->bn_record->setEnabled(false);
+    recordingStatusTimer = new QTimer(this);
+    recordingStatusTimer->setInterval(1000);
+    connect(recordingStatusTimer, &QTimer::timeout, this, &MainWindow::showRecordingStatus);
+    connect(serialPanel, &SerialConnect::portClosed, this,
+            [this] { endRecording(QStringLiteral("the serial port was closed")); });
+    connect(httpPanel, &httpconnect::streamEnded, this,
+            [this] { endRecording(QStringLiteral("the Wi-Fi picture stream ended")); });
+    if (!VideoFile::available()) {
+        ui->bn_record->hide();
+        ui->lb_record->hide();
+        ui->listWidget->setGeometry(ui->listWidget->geometry().adjusted(0, -36, 0, 0));
+    }
+
     statusPollTimer = new QTimer(this);
     statusPollTimer->setSingleShot(true);
 }
 
 MainWindow::~MainWindow()
 {
+    recordingSession.reset(); // finishes the file
     thumbnailWatcher.cancel();
     thumbnailWatcher.waitForFinished();
     settings->sync();
     delete ui;
 }
 
-void MainWindow::establishPhotoFolder()
+void MainWindow::establishPhotoFolder(const QString &forThisRun)
 {
+    if (!forThisRun.isEmpty()) {
+        QDir().mkpath(forThisRun);
+        savePath = QDir(forThisRun).absolutePath();
+        return;
+    }
     if (settings->contains(kKeyImagePath)) {
         savePath = settings->value(kKeyImagePath).toString();
         return;
@@ -386,6 +408,8 @@ void MainWindow::showFrame(const QImage &image)
 
 void MainWindow::showPicture(const QByteArray &jpeg)
 {
+    if (recordingSession)
+        recordPicture(jpeg);
     liveDecoder->setViewSize(ui->Lab_Image->size());
     liveDecoder->submit(jpeg);
 }
@@ -408,6 +432,7 @@ void MainWindow::display(const QImage &picture, const QSize &fullSize, Qt::Trans
     frameReceived = true;
     ui->bn_timer->setEnabled(true);
     ui->bn_photo->setEnabled(true);
+    ui->bn_record->setEnabled(true);
     displayPixmap = QPixmap::fromImage(shown);
     ui->Lab_Image->setPixmap(displayPixmap);
     ++frameCount;
@@ -638,5 +663,99 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 
 void MainWindow::on_Bn_Exit_pressed()
 {
+    // The message is read before the window goes.
+    endRecording(QStringLiteral("the program is closing"), true);
     QCoreApplication::quit();
+}
+
+// --- command line ---------------------------------------------------------------
+
+void MainWindow::connectSerial(const QString &port)
+{
+    ui->tw_connect->setCurrentIndex(0);
+    serialPanel->openPort(port);
+}
+
+void MainWindow::connectAddress(const QString &address)
+{
+    if (!httpconnect::isHostAddress(address)) {
+        qInfo("not a host address: %s", qPrintable(address));
+        return;
+    }
+    settings->setValue(kKeyDeviceIp, address);
+    ui->tw_connect->setCurrentIndex(1);
+    httpPanel->setDeviceAddress(address, true);
+}
+
+// --- recording ------------------------------------------------------------------
+
+void MainWindow::on_bn_record_clicked(bool checked)
+{
+    if (checked && !recordingSession)
+        startRecording();
+    else if (!checked && recordingSession)
+        endRecording(QString());
+}
+
+void MainWindow::startRecording()
+{
+    const QString folder = savePath;
+    recordingSession = std::make_unique<RecordingSession>([folder] {
+        return PhotoGallery::freePath(folder, QDateTime::currentDateTime(), QString::fromLatin1(VideoFile::kExtension));
+    });
+    recordedFiles.clear();
+    recordingClock.start();
+    recordingStatusTimer->start();
+    showRecordingStatus();
+}
+
+void MainWindow::recordPicture(const QByteArray &jpeg)
+{
+    const RecordingSession::Outcome outcome = recordingSession->add(jpeg, recordingClock.elapsed());
+    if (outcome == RecordingSession::Outcome::NextFile)
+        qInfo("frame size now %dx%d: recording goes on in %s", recordingSession->frameSize().width(),
+              recordingSession->frameSize().height(), qPrintable(recordingSession->currentPath()));
+    if (outcome == RecordingSession::Outcome::Failed)
+        endRecording(QString());
+}
+
+// Ends the recording in progress, finishing its file. `why` is set when the
+// recording did not end at the operator's asking; a failure speaks for itself.
+void MainWindow::endRecording(const QString &why, bool modal)
+{
+    if (!recordingSession)
+        return;
+    recordingSession->stop();
+    const QString failure = recordingSession->errorString();
+    recordedFiles = recordingSession->files();
+    recordingSession.reset();
+    recordingStatusTimer->stop();
+    ui->bn_record->setChecked(false);
+    ui->lb_record->clear();
+
+    QStringList names;
+    for (const QString &path : qAsConst(recordedFiles))
+        names.append(QFileInfo(path).fileName());
+    const QString saved = names.isEmpty() ? QStringLiteral("Nothing was recorded.")
+                                          : QStringLiteral("Saved: ") + names.join(QStringLiteral(", "));
+    if (!failure.isEmpty()) {
+        qInfo("recording failed: %s", qPrintable(failure));
+        messageBox.showError(QStringLiteral("Recording"),
+                             QStringLiteral("Recording stopped: ") + failure + QLatin1Char('\n') + saved, modal);
+    } else if (!why.isEmpty()) {
+        messageBox.showWarning(QStringLiteral("Recording"),
+                               QStringLiteral("Recording ended: ") + why + QLatin1Char('\n') + saved, modal);
+    }
+}
+
+void MainWindow::showRecordingStatus()
+{
+    if (!recordingSession)
+        return;
+    const qint64 seconds = recordingClock.elapsed() / 1000;
+    const QString elapsed = QStringLiteral("%1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    ui->lb_record->setText(elapsed + QStringLiteral("  ") + QLocale::c().formattedDataSize(recordingSession->currentBytes(), 1));
 }

@@ -3,13 +3,16 @@
 #include "connectionflow.h"
 #include "livedecoder.h"
 #include "messageboxdialog.h"
+#include "recordingsession.h"
 
+#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QImage>
 #include <QMainWindow>
 #include <QMap>
 #include <QPixmap>
 #include <QPoint>
+#include <memory>
 
 class MainWindowForm;
 class QListWidgetItem;
@@ -26,7 +29,8 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget *parent = nullptr);
+    // A photo folder given here is used for this run only, not remembered.
+    explicit MainWindow(QWidget *parent = nullptr, const QString &photoFolderForRun = QString());
     ~MainWindow() override;
 
     int currentFlowState() const { return flow.state(); }
@@ -35,6 +39,13 @@ public:
     MessageBoxDialog &flowMessages() { return messageBox; }
     QString photoFolder() const { return savePath; }
     bool galleryLoading() const { return thumbnailsPending; }
+    bool recording() const { return recordingSession != nullptr; }
+    // Files of the recording in progress, or of the last one.
+    QStringList recordingFiles() const { return recordedFiles; }
+
+    // Connecting at start, as if picked by hand; an address is remembered.
+    void connectSerial(const QString &port);
+    void connectAddress(const QString &address);
 
 Q_SIGNALS:
     // Every gallery thumbnail found at start has been decoded (or found unreadable).
@@ -70,6 +81,7 @@ public Q_SLOTS:
     void on_bn_photo_3_clicked();
     void showFrame(const QImage &image);
     void showPicture(const QByteArray &jpeg);
+    void on_bn_record_clicked(bool checked);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -95,7 +107,11 @@ private:
     void connectToggleSwitches();
     void latchFrameRate();
     void captureTick();
-    void establishPhotoFolder();
+    void establishPhotoFolder(const QString &forThisRun);
+    void startRecording();
+    void recordPicture(const QByteArray &jpeg);
+    void endRecording(const QString &why, bool modal = false);
+    void showRecordingStatus();
     void installListView(QComboBox *combo);
     void fillLists();
 
@@ -128,4 +144,8 @@ private:
     bool photoFailureReported = false;
     MessageBoxDialog *photoFailureBox = nullptr;
     QList<QPersistentModelIndex> thumbnailTargets;
+    std::unique_ptr<RecordingSession> recordingSession;
+    QStringList recordedFiles;
+    QElapsedTimer recordingClock;
+    QTimer *recordingStatusTimer = nullptr;
 };

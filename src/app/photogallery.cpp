@@ -18,12 +18,12 @@ QString fileName(const QDateTime &time)
     return baseName(time) + QStringLiteral(".jpg");
 }
 
-QString freePath(const QString &folder, const QDateTime &time)
+QString freePath(const QString &folder, const QDateTime &time, const QString &suffix)
 {
     const QString base = baseName(time);
-    QString path = folder + QLatin1Char('/') + base + QStringLiteral(".jpg");
+    QString path = folder + QLatin1Char('/') + base + suffix;
     for (int n = 1; QFileInfo::exists(path); ++n)
-        path = folder + QLatin1Char('/') + base + QStringLiteral("_%1.jpg").arg(n);
+        path = folder + QLatin1Char('/') + base + QStringLiteral("_%1").arg(n) + suffix;
     return path;
 }
 

@@ -18,7 +18,8 @@ struct Entry
 QString fileName(const QDateTime &time);
 // A path in folder that no file holds yet: the time's name, or the same name
 // with "_1", "_2", ... before ".jpg" when photos share a millisecond.
-QString freePath(const QString &folder, const QDateTime &time);
+// Recordings take the same names with their own suffix.
+QString freePath(const QString &folder, const QDateTime &time, const QString &suffix = QStringLiteral(".jpg"));
 // The gallery draws icons at kIconSide x kIconSide: an icon keeps only that
 // much, aspect ratio kept, so thousands of photos cost little memory.
 constexpr int kIconSide = 50;

@@ -167,6 +167,7 @@ void httpconnect::onStreamFinished()
         streamReply = nullptr;
     if (reply)
         reply->deleteLater();
+    Q_EMIT streamEnded();
 }
 
 void httpconnect::onStreamError(QNetworkReply::NetworkError code)
@@ -224,6 +225,7 @@ void httpconnect::onTick()
         ui->bn_connect->setText(QStringLiteral("connect"));
         abandonStream();
         m_linkState = Closed;
+        Q_EMIT streamEnded();
         break;
     }
 }

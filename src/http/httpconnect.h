@@ -59,6 +59,8 @@ Q_SIGNALS:
     // sendImage is emitted (decoded here) only while something listens to it.
     void sendPicture(QByteArray jpeg);
     void sendArray(uchar cmd, QByteArray dataArray);
+    // The picture stream closed (by the operator or the module) or was given up.
+    void streamEnded();
 
 public Q_SLOTS:
     void connectTODevice();

@@ -108,6 +108,19 @@ void SerialConnect::on_bn_connect_pressed()
     Q_EMIT SerialCtrl(name, serialOpen ? 1 : 0);
 }
 
+void SerialConnect::openPort(const QString &name)
+{
+    if (serialOpen)
+        return;
+    int index = ui->cb_serial->findText(name);
+    if (index < 0) {
+        ui->cb_serial->addItem(name);
+        index = ui->cb_serial->count() - 1;
+    }
+    ui->cb_serial->setCurrentIndex(index);
+    on_bn_connect_pressed();
+}
+
 void SerialConnect::onSerialState(int state)
 {
     if (state == 0) {
@@ -119,7 +132,10 @@ void SerialConnect::onSerialState(int state)
         return;
     }
     ui->bn_connect->setText(QStringLiteral("connect"));
+    const bool wasOpen = serialOpen;
     serialOpen = false;
+    if (wasOpen)
+        Q_EMIT portClosed();
     if (flashAfterClose) {
         flashAfterClose = false;
         startFlashTool();
@@ -129,8 +145,11 @@ void SerialConnect::onSerialState(int state)
 void SerialConnect::onSerialError()
 {
     ui->bn_connect->setText(QStringLiteral("connect"));
+    const bool wasOpen = serialOpen;
     serialOpen = false;
     flashAfterClose = false; // the device is gone: a later close must not start the tool
+    if (wasOpen)
+        Q_EMIT portClosed();
     auto *box = new MessageBoxDialog(nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->showError(QStringLiteral("Serial Error"), QStringLiteral("Serial Error \n Error Code 000"), true);

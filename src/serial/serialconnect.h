@@ -22,6 +22,9 @@ public:
     // Asks for the network name and password and sends them; false (nothing
     // sent) when the operator cancelled.
     bool configureWifi();
+    // Opens this port as if it had been picked and connect pressed; it need not
+    // be among the ports the system lists (a pseudo-terminal, a port given by name).
+    void openPort(const QString &name);
     // Decodes one serial picture; a null image when it is not a whole picture.
     static QImage decodePicture(const QByteArray &jpeg);
     SerialRevice *serialWorker() const { return worker; }
@@ -34,6 +37,8 @@ Q_SIGNALS:
     // sendImage is emitted (decoded here) only while something listens to it.
     void sendPicture(QByteArray jpeg);
     void sendSerialConnecting();
+    // The open port was closed, by the operator or because it failed.
+    void portClosed();
     void SerialCtrl(const QString &PoartName, int state);
     void sendDataToDevice(uchar cmd, short data, ushort retry = 10);
     void sendArrayToDevice(uchar cmd, const QByteArray &dataArray, ushort retry = 10);

@@ -91,8 +91,10 @@ void SerialRevice::SerialCtrl(const QString &PoartName, int state)
     port->setPortName(PoartName);
     port->setDataTerminalReady(true);
     port->setRequestToSend(true);
-    if (!port->open(QIODevice::ReadWrite))
+    if (!port->open(QIODevice::ReadWrite)) {
+        Q_EMIT openFailed(port->errorString());
         return;
+    }
     sendQueue.portOpened(PoartName);
     rxPack.reset();
     readErrorsInRow = 0;

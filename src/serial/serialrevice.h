@@ -31,6 +31,8 @@ Q_SIGNALS:
     void revicePack(uchar cmd, QByteArray dataArray);
     void serialError();
     void serialState(int state);
+    // The port could not be opened; `reason` in the system's words.
+    void openFailed(const QString &reason);
 
 public Q_SLOTS:
     void serialReadready();
