@@ -16,6 +16,7 @@ HeadlessCapture::HeadlessCapture(const CommandLine &options, QObject *parent)
         finish(1, QStringLiteral("no picture from %1 within %2 s").arg(source()).arg(kFirstPictureTimeoutMs / 1000));
     });
     recordTimer.setSingleShot(true);
+    recordTimer.setTimerType(Qt::PreciseTimer);
     connect(&recordTimer, &QTimer::timeout, this, &HeadlessCapture::endRecording);
 }
 
@@ -133,6 +134,8 @@ void HeadlessCapture::record(const QByteArray &jpeg)
         session = std::make_unique<RecordingSession>([this] { return nextRecordingPath(); }, true);
         clock.start();
         recordTimer.start(options.seconds * 1000);
+    } else if (clock.elapsed() >= options.seconds * 1000) {
+        return endRecording(); // came in before the timer could fire
     }
     if (session->add(jpeg, clock.elapsed()) == RecordingSession::Outcome::Failed) {
         const QString why = session->errorString();
