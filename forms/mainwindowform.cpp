@@ -310,7 +310,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     lb_record->setObjectName(QStringLiteral("lb_record"));
     lb_record->setGeometry(QRect(1075, 170, 146, 31));
     lb_record->setFont(fontF7());
-    lb_record->setStyleSheet(QStringLiteral("\ncolor:#222831;\nbackground-color: #EEEEEE;"));
+    lb_record->setStyleSheet(QStringLiteral("\ncolor: rgb(255, 255, 255);\nbackground-color: #393e46;"));
     lb_record->setAlignment(Qt::AlignCenter);
 
     listWidget = new QListWidget(centralWidget);

@@ -75,7 +75,9 @@ MainWindow::MainWindow(QWidget *parent, const QString &photoFolderForRun)
     ui->lab_connectMode_2->hide();
 
     fpsTimer = new QTimer(this);
+    fpsTimer->setTimerType(Qt::PreciseTimer);
     fpsTimer->start(1000);
+    fpsClock.start();
     connect(fpsTimer, &QTimer::timeout, this, &MainWindow::latchFrameRate);
 
     ui->le_timer->setValidator(new QIntValidator(0, 86400, this));
@@ -440,7 +442,10 @@ void MainWindow::display(const QImage &picture, const QSize &fullSize, Qt::Trans
 
 void MainWindow::latchFrameRate()
 {
-    fps = frameCount;
+    // Per second of the time that really passed: a busy event loop runs the
+    // timer late, and the count of a longer interval would overstate the rate.
+    const qint64 interval = fpsClock.restart();
+    fps = interval > 1000 ? int(frameCount * 1000 / interval) : frameCount;
     frameCount = 0;
     // The label is otherwise only written when a picture arrives: a stream that
     // stopped must not keep showing its last rate.

@@ -123,6 +123,7 @@ private:
     QPoint dragOffset;
     QTimer *fpsTimer = nullptr;
     int frameCount = 0;
+    QElapsedTimer fpsClock;
     int fps = 0;
     QPixmap displayPixmap;
     QPixmap lastFrame;        // a picture handed over decoded (showFrame)
