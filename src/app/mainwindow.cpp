@@ -134,6 +134,7 @@ MainWindow::MainWindow(QWidget *parent, const QString &photoFolderForRun)
     ui->bn_record->setEnabled(false);
     recordingStatusTimer = new QTimer(this);
     recordingStatusTimer->setInterval(1000);
+    recordingStatusTimer->setTimerType(Qt::PreciseTimer);
     connect(recordingStatusTimer, &QTimer::timeout, this, &MainWindow::showRecordingStatus);
     connect(serialPanel, &SerialConnect::portClosed, this,
             [this] { endRecording(QStringLiteral("the serial port was closed")); });
@@ -757,7 +758,7 @@ void MainWindow::showRecordingStatus()
 {
     if (!recordingSession)
         return;
-    const qint64 seconds = recordingClock.elapsed() / 1000;
+    const qint64 seconds = (recordingClock.elapsed() + 500) / 1000; // the tick may come a little early
     const QString elapsed = QStringLiteral("%1:%2:%3")
                                 .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
                                 .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
