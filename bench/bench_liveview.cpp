@@ -153,6 +153,10 @@ int main(int argc, char **argv)
         {"640 x 480", "vga-640x480.jpg", 30, 1.5},
         {"320 x 240", "qvga-320x240.jpg", 30, 2.5},
     };
+    wait(500);
+    const double idleBefore = ProcessStats::cpuSeconds();
+    wait(3000);
+    std::printf("window idle: %.2f ms CPU per second\n", (ProcessStats::cpuSeconds() - idleBefore) * 1000 / 3);
     std::printf("%-12s %6s %6s %14s %14s %7s\n", "frame size", "rate", "shown", "program ms/pic", "decode ms/pic",
                 "ratio");
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray(); // a file name: that size alone

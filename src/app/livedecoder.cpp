@@ -3,7 +3,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
-#include <QtConcurrent>
+#include <QThread>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -32,58 +32,84 @@ LiveDecoder::LiveDecoder(QObject *parent)
     : QObject(parent)
 {
     qRegisterMetaType<LiveDecoder::Result>();
-    connect(&watcher, &QFutureWatcher<Result>::finished, this, &LiveDecoder::onFinished);
+    thread = QThread::create([this] { work(); });
+    thread->setObjectName(QStringLiteral("LiveDecoder"));
+    thread->start();
 }
 
 LiveDecoder::~LiveDecoder()
 {
-    watcher.waitForFinished();
+    {
+        QMutexLocker lock(&mutex);
+        stopping = true;
+        wake.wakeAll();
+    }
+    thread->wait();
+    delete thread;
+}
+
+void LiveDecoder::setViewSize(const QSize &size)
+{
+    QMutexLocker lock(&mutex);
+    viewSize = size;
 }
 
 void LiveDecoder::submit(const QByteArray &jpeg)
 {
-    if (inFlight) {
-        if (hasPending)
-            ++dropped; // replaced before it could be shown
-        pending = jpeg;
-        hasPending = true;
-        return;
-    }
-    start(jpeg);
+    QMutexLocker lock(&mutex);
+    if (hasPending)
+        ++dropped; // replaced before it could be shown
+    pending = jpeg;
+    hasPending = true;
+    if (!inFlight)
+        wake.wakeOne();
 }
 
 int LiveDecoder::droppedSinceLastAsked()
 {
+    QMutexLocker lock(&mutex);
     const int n = dropped;
     dropped = 0;
     return n;
 }
 
-void LiveDecoder::start(const QByteArray &jpeg)
+bool LiveDecoder::busy() const
 {
-    inFlight = true;
-    QImage buffer = std::move(scratch); // lent to the job, handed back with its result
-    scratch = QImage();
-    watcher.setFuture(QtConcurrent::run(&LiveDecoder::decode, jpeg, viewSize, buffer));
+    QMutexLocker lock(&mutex);
+    return inFlight || hasPending;
 }
 
-void LiveDecoder::onFinished()
+// The decode thread: takes the newest picture once the window has taken the
+// last result, so at most one decoded picture ever waits in the event queue.
+void LiveDecoder::work()
 {
-    if (!inFlight)
-        return;
-    inFlight = false;
-    Result result = watcher.result();
-    watcher.setFuture(QFuture<Result>());
+    QImage scratch;
+    QMutexLocker lock(&mutex);
+    for (;;) {
+        while (!stopping && (!hasPending || inFlight))
+            wake.wait(&mutex);
+        if (stopping)
+            return;
+        const QByteArray jpeg = std::move(pending);
+        pending = QByteArray();
+        hasPending = false;
+        inFlight = true;
+        const QSize view = viewSize;
+        lock.unlock();
+        Result result = decode(jpeg, view, scratch);
+        QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+        lock.relock();
+    }
+}
+
+void LiveDecoder::deliver(const Result &result)
+{
     if (!result.view.isNull())
         Q_EMIT decoded(result);
-    // Once shown, the picture's buffer serves the next decode.
-    scratch = std::move(result.view);
-    if (hasPending) {
-        hasPending = false;
-        const QByteArray next = std::move(pending);
-        pending = QByteArray();
-        start(next);
-    }
+    QMutexLocker lock(&mutex);
+    inFlight = false;
+    if (hasPending)
+        wake.wakeOne();
 }
 
 void LiveDecoder::keepPictureBuffersInHeap()
@@ -94,7 +120,7 @@ void LiveDecoder::keepPictureBuffersInHeap()
 #endif
 }
 
-LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &viewSize, QImage scratch)
+LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &viewSize, QImage &scratch)
 {
     Result result;
     result.jpeg = jpeg;
@@ -103,7 +129,7 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
     QBuffer device;
     device.setData(jpeg);
     device.open(QIODevice::ReadOnly);
-    QImageReader reader(&device);
+    QImageReader reader(&device, QByteArrayLiteral("jpeg")); // no probing of every image plugin per picture
     const QSize full = reader.size();
     if (!full.isValid())
         return result;
@@ -117,6 +143,9 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
         reader.setScaledSize(target);
     if (!reader.read(&scratch))
         return result;
-    result.view = scratch;
+    // The last step to the exact fit is a plain resample: the decoder has done
+    // the heavy reduction already.
+    const QSize fit = viewSize.isValid() ? full.scaled(viewSize, Qt::KeepAspectRatio) : scratch.size();
+    result.view = fit == scratch.size() ? scratch : scratch.scaled(fit, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return result;
 }

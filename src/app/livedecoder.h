@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFutureWatcher>
 #include <QImage>
+#include <QMutex>
 #include <QObject>
 #include <QSize>
+#include <QWaitCondition>
 
-// Decodes live pictures off the GUI thread, close to the size they will be
-// shown: the JPEG decoder scales while it decodes (1/2, 1/4, 1/8) and only a
-// cheap step is left to the exact view size. One decode is in flight at a
-// time; pictures that arrive meanwhile replace each other, so when a module
-// sends faster than the pictures can be shown, the newest wins and the rest
-// are dropped unseen (counted). Buffers are kept from picture to picture.
+class QThread;
+
+// Decodes live pictures on a thread of its own, straight to the size they are
+// shown at: the JPEG decoder scales while it decodes (1/2, 1/4, 1/8) and one
+// cheap step makes the exact fit. One picture is in flight at a time, from
+// decoding until the window has taken it; pictures that arrive meanwhile
+// replace each other, so when a module sends faster than pictures can be shown,
+// the newest wins and the rest are dropped unseen (counted). The thread is
+// started and stopped here and nowhere else.
 class LiveDecoder : public QObject
 {
     Q_OBJECT
@@ -19,17 +23,17 @@ public:
     struct Result
     {
         QByteArray jpeg; // the module's own bytes, for photos
-        QImage view;     // at or a little above the view's size (the decoder's own reduction)
+        QImage view;     // fitted to the view, aspect kept
         QSize fullSize;
     };
 
     explicit LiveDecoder(QObject *parent = nullptr);
     ~LiveDecoder() override;
 
-    void setViewSize(const QSize &size) { viewSize = size; }
+    void setViewSize(const QSize &size);
     void submit(const QByteArray &jpeg);
     int droppedSinceLastAsked();
-    bool busy() const { return inFlight; }
+    bool busy() const;
 
     // Picture-sized buffers come and go several times a second; by default the
     // C library hands each back to the kernel and faults it in again on the
@@ -37,23 +41,27 @@ public:
     static void keepPictureBuffersInHeap();
 
     // The whole job, on any thread: null view when the picture is not whole,
-    // undecodable or over the size limits. `scratch` is reused when it fits.
-    static Result decode(const QByteArray &jpeg, const QSize &viewSize, QImage scratch);
+    // undecodable or over the size limits. `scratch` takes the decoder's output
+    // and is reused from call to call when its size and format still fit.
+    static Result decode(const QByteArray &jpeg, const QSize &viewSize, QImage &scratch);
 
 Q_SIGNALS:
     void decoded(const LiveDecoder::Result &result);
 
 private:
-    void start(const QByteArray &jpeg);
-    void onFinished();
+    void work();
+    void deliver(const Result &result);
 
-    QFutureWatcher<Result> watcher;
+    QThread *thread = nullptr;
+    mutable QMutex mutex;
+    QWaitCondition wake;
+    // Under the mutex:
     QByteArray pending;
     bool hasPending = false;
     bool inFlight = false;
+    bool stopping = false;
     int dropped = 0;
     QSize viewSize;
-    QImage scratch;
 };
 
 Q_DECLARE_METATYPE(LiveDecoder::Result)

@@ -426,17 +426,17 @@ void MainWindow::showDecoded(const LiveDecoder::Result &result)
 
 void MainWindow::display(const QImage &picture, const QSize &fullSize, Qt::TransformationMode mode)
 {
-    // Live pictures come decoded close to the view's size already, so the last
-    // step to it is the cheap one; a picture handed over whole is scaled smoothly.
+    // Live pictures come fitted to the view already; a picture handed over
+    // whole is scaled here, smoothly.
     const QSize fit = picture.size().scaled(ui->Lab_Image->size(), Qt::KeepAspectRatio);
-    const QImage shown = fit == picture.size() ? picture : picture.scaled(fit, Qt::IgnoreAspectRatio, mode);
+    QImage shown = fit == picture.size() ? picture : picture.scaled(fit, Qt::IgnoreAspectRatio, mode);
     lastSize = fullSize;
     ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:%3").arg(fullSize.width()).arg(fullSize.height()).arg(fps));
     frameReceived = true;
     ui->bn_timer->setEnabled(true);
     ui->bn_photo->setEnabled(true);
     ui->bn_record->setEnabled(true);
-    displayPixmap = QPixmap::fromImage(shown);
+    displayPixmap = QPixmap::fromImage(std::move(shown)); // adopts the pixels: no copy per picture
     ui->Lab_Image->setPixmap(displayPixmap);
     ++frameCount;
 }
