@@ -1,4 +1,5 @@
 #include "mainwindowform.h"
+#include "pictureview.h"
 #include "clickbtn.h"
 #include "theme.h"
 #include "themefont.h"
@@ -175,7 +176,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     tab_2->setObjectName(QStringLiteral("tab_2"));
     tw_connect->addTab(tab_2, QString());
 
-    Lab_Image = new QLabel(centralWidget);
+    Lab_Image = new PictureView(Theme::windowBackground, centralWidget);
     Lab_Image->setObjectName(QStringLiteral("Lab_Image"));
     Lab_Image->setGeometry(QRect(300, 40, 661, 550));
     Lab_Image->setStyleSheet(QStringLiteral("background-color: transparent;\ncolor:transparent;\nborder:transparent;"));

@@ -11,6 +11,14 @@ namespace {
 
 std::atomic<bool> refusalLogged{false};
 
+// The module only sends JPEG: naming the format skips asking every image
+// plugin whether it can read the bytes, which costs more than reading a small
+// picture's header. Other bytes are still probed.
+QByteArray formatOf(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xFF\xD8\xFF") ? QByteArrayLiteral("jpeg") : QByteArray();
+}
+
 QImage readChecked(QImageReader &reader, const QSize &scaledTo)
 {
     const QSize size = reader.size();
@@ -38,7 +46,7 @@ QSize declaredSize(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    return QImageReader(&buffer).size();
+    return QImageReader(&buffer, formatOf(bytes)).size();
 }
 
 bool endsWhole(const QByteArray &jpeg)
@@ -54,7 +62,7 @@ QImage decode(const QByteArray &bytes, const QSize &scaledTo)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, formatOf(bytes));
     return readChecked(reader, scaledTo);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+
 // The dark look shared by every form: colours, the style sheets that several
 // widgets use, font families and the embedded picture paths.
 namespace Theme {
@@ -18,6 +20,7 @@ inline constexpr char FontTabs[] = "Blogger Sans Light";
 inline constexpr char IconPrefix[] = ":/icon/icon/";
 
 inline constexpr char windowBackgroundStyle[] = "background-color: rgb(34, 40, 49)";
+inline constexpr QRgb windowBackground = qRgb(34, 40, 49); // the same colour, for painting
 inline constexpr char labelTextStyle[] = "color: rgb(238, 238, 238);";
 inline constexpr char accentLabelStyle[] =
     "color: #222831;\nbackground-color:#00ADB5;\nborder:transparent;";
