@@ -203,7 +203,11 @@ void tst_CommandLine::recordRunsForTheSecondsAsked()
     PtyPeer pty;
     QTimer pictures;
     int sent = 0;
-    connect(&pictures, &QTimer::timeout, this, [&] { pty.reply(0, jpegs[sent++ % 2]); });
+    connect(&pictures, &QTimer::timeout, this, [&] {
+        pty.reply(0, jpegs[sent++ % 2]);
+        if (sent == 60) // well past the recording's end
+            pictures.stop();
+    });
     pty.setScript([&](PtyPeer &, const PtyPeer::Frame &) {
         if (!pictures.isActive())
             pictures.start(100);

@@ -1,5 +1,6 @@
 #include "ptypeer.h"
 
+#include <QElapsedTimer>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -30,15 +31,24 @@ PtyPeer::~PtyPeer()
 
 void PtyPeer::send(const QByteArray &bytes)
 {
+    // A program that has stopped reading (or exited) fills the line; what it
+    // will never read is dropped rather than waited for.
+    constexpr int kStalledMs = 2000;
+    QElapsedTimer sinceProgress;
+    sinceProgress.start();
     qsizetype done = 0;
     while (master >= 0 && done < bytes.size()) {
         const ssize_t n = ::write(master, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n > 0)
+        if (n > 0) {
             done += n;
-        else if (errno != EAGAIN && errno != EINTR)
+            sinceProgress.restart();
+        } else if (errno != EAGAIN && errno != EINTR) {
             break;
-        else
+        } else if (sinceProgress.elapsed() > kStalledMs) {
+            break;
+        } else {
             usleep(200);
+        }
     }
 }
 
