@@ -87,6 +87,14 @@ struct Rig
         }
     }
     QPushButton *recordButton() { return w.findChild<QPushButton *>("bn_record"); }
+    // Connects and shows a first picture, which enables the record button.
+    bool ready(bool wifi)
+    {
+        if (!connect(wifi))
+            return false;
+        send(TestMedia::file("qvga-320x240.jpg"));
+        return QTest::qWaitFor([this] { return recordButton()->isEnabled(); });
+    }
     QString recordLabel() { return w.findChild<QLabel *>("lb_record")->text(); }
 };
 
@@ -110,7 +118,7 @@ void tst_RecordView::recordingOverEachLink()
     Rig rig;
     QVERIFY(rig.connect(wifi));
     QVERIFY(!rig.recordButton()->isEnabled()); // nothing to record before a picture
-    rig.stream({TestMedia::file("qvga-320x240.jpg")}, 0);
+    rig.send(TestMedia::file("qvga-320x240.jpg"));
     QTRY_VERIFY(rig.recordButton()->isEnabled());
 
     QTest::mouseClick(rig.recordButton(), Qt::LeftButton);
@@ -147,9 +155,7 @@ void tst_RecordView::recordingOverEachLink()
 void tst_RecordView::frameSizeChangeGivesTwoFiles()
 {
     Rig rig;
-    QVERIFY(rig.connect(false));
-    rig.stream({TestMedia::file("qvga-320x240.jpg")}, 0);
-    QTRY_VERIFY(rig.recordButton()->isEnabled());
+    QVERIFY(rig.ready(false));
     QTest::mouseClick(rig.recordButton(), Qt::LeftButton);
     const QList<QByteArray> small = pictures(2, 320, 240);
     const QList<QByteArray> large = pictures(3, 640, 480);
@@ -171,9 +177,7 @@ void tst_RecordView::frameSizeChangeGivesTwoFiles()
 void tst_RecordView::lostStreamEndsTheFileAndSaysSo()
 {
     Rig rig;
-    QVERIFY(rig.connect(true));
-    rig.stream({TestMedia::file("qvga-320x240.jpg")}, 0);
-    QTRY_VERIFY(rig.recordButton()->isEnabled());
+    QVERIFY(rig.ready(true));
     QTest::mouseClick(rig.recordButton(), Qt::LeftButton);
     const QList<QByteArray> sent = pictures(3, 320, 240);
     rig.stream(sent, 50);
@@ -193,9 +197,7 @@ void tst_RecordView::lostStreamEndsTheFileAndSaysSo()
 void tst_RecordView::unusableFolderSaysSo()
 {
     Rig rig;
-    QVERIFY(rig.connect(false));
-    rig.stream({TestMedia::file("qvga-320x240.jpg")}, 0);
-    QTRY_VERIFY(rig.recordButton()->isEnabled());
+    QVERIFY(rig.ready(false));
     QVERIFY(QDir(rig.photos.path()).removeRecursively()); // the folder is gone (an unplugged stick)
     QTest::mouseClick(rig.recordButton(), Qt::LeftButton);
     rig.stream(pictures(1, 320, 240), 0);
