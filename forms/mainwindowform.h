@@ -2,6 +2,7 @@
 
 class QComboBox;
 class QLabel;
+class PictureView;
 class QLineEdit;
 class QListWidget;
 class QMainWindow;
@@ -21,7 +22,7 @@ public:
     QTabWidget *tw_connect = nullptr;
     QWidget *tab = nullptr;
     QWidget *tab_2 = nullptr;
-    QLabel *Lab_Image = nullptr;
+    PictureView *Lab_Image = nullptr;
     QLabel *lab_fps = nullptr;
     QPushButton *bn_openOther = nullptr;
     QLabel *lab_connectMode = nullptr;

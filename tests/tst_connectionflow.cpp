@@ -5,6 +5,7 @@
 #include "credentialspayload.h"
 #include "httpconnect.h"
 #include "mainwindow.h"
+#include "pictureview.h"
 #include "messageboxdialog.h"
 #include "modulestate.h"
 #include "ptypeer.h"
@@ -383,7 +384,7 @@ void tst_ConnectionFlow::liveViewShowsSizeAndRate()
     AppDirFixture dir;
     MainWindow w;
     auto *fps = w.findChild<QLabel *>("lab_fps");
-    auto *image = w.findChild<QLabel *>("Lab_Image");
+    auto *image = w.findChild<PictureView *>("Lab_Image");
     w.showFrame(QImage()); // null: ignored
     QCOMPARE(fps->text(), QString("FPS:--"));
     QVERIFY(!w.findChild<QPushButton *>("bn_photo")->isEnabled());
@@ -393,7 +394,7 @@ void tst_ConnectionFlow::liveViewShowsSizeAndRate()
     QCOMPARE(fps->text(), QString("1600x1200 FPS:0"));
     QVERIFY(w.findChild<QPushButton *>("bn_photo")->isEnabled());
     QVERIFY(w.findChild<QPushButton *>("bn_timer")->isEnabled());
-    const QSize shown = image->pixmap(Qt::ReturnByValue).size();
+    const QSize shown = image->pictureRect().size();
     QCOMPARE(shown, QSize(661, 495)); // fits 661 x 550, aspect kept
 
     const QImage small = QImage::fromData(TestMedia::file("qvga-320x240.jpg"));

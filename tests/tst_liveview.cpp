@@ -4,6 +4,7 @@
 #include "httpconnect.h"
 #include "httppeer.h"
 #include "mainwindow.h"
+#include "pictureview.h"
 #include "ptypeer.h"
 #include "serialconnect.h"
 #include "testsupport.h"
@@ -63,9 +64,11 @@ QByteArray takePhoto(MainWindow &w)
     return photo.open(QIODevice::ReadOnly) ? photo.readAll() : QByteArray();
 }
 
+// What the view shows where it draws the picture, as painted.
 QPixmap shown(MainWindow &w)
 {
-    return w.findChild<QLabel *>("Lab_Image")->pixmap(Qt::ReturnByValue);
+    auto *view = w.findChild<PictureView *>("Lab_Image");
+    return view->pictureRect().isEmpty() ? QPixmap() : view->grab(view->pictureRect());
 }
 
 } // namespace

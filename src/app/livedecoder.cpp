@@ -83,7 +83,10 @@ bool LiveDecoder::busy() const
 // last result, so at most one decoded picture ever waits in the event queue.
 void LiveDecoder::work()
 {
-    QImage scratch;
+    // Two buffers in turn: the one the view still shows is left alone, the
+    // other one is free again by the time it is needed.
+    QImage scratch[2];
+    int next = 0;
     QMutexLocker lock(&mutex);
     for (;;) {
         while (!stopping && (!hasPending || inFlight))
@@ -96,7 +99,8 @@ void LiveDecoder::work()
         inFlight = true;
         const QSize view = viewSize;
         lock.unlock();
-        Result result = decode(jpeg, view, scratch);
+        Result result = decode(jpeg, view, scratch[next]);
+        next ^= 1;
         QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
         lock.relock();
     }
@@ -143,9 +147,6 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
         reader.setScaledSize(target);
     if (!reader.read(&scratch))
         return result;
-    // The last step to the exact fit is a plain resample: the decoder has done
-    // the heavy reduction already.
-    const QSize fit = viewSize.isValid() ? full.scaled(viewSize, Qt::KeepAspectRatio) : scratch.size();
-    result.view = fit == scratch.size() ? scratch : scratch.scaled(fit, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    result.view = scratch; // the view scales it the rest of the way as it paints
     return result;
 }

@@ -9,9 +9,9 @@
 
 class QThread;
 
-// Decodes live pictures on a thread of its own, straight to the size they are
-// shown at: the JPEG decoder scales while it decodes (1/2, 1/4, 1/8) and one
-// cheap step makes the exact fit. One picture is in flight at a time, from
+// Decodes live pictures on a thread of its own, close to the size they are
+// shown at: the JPEG decoder scales while it decodes (1/2, 1/4, 1/8), and the
+// view does the last, small step as it paints. One picture is in flight at a time, from
 // decoding until the window has taken it; pictures that arrive meanwhile
 // replace each other, so when a module sends faster than pictures can be shown,
 // the newest wins and the rest are dropped unseen (counted). The thread is
@@ -23,7 +23,7 @@ public:
     struct Result
     {
         QByteArray jpeg; // the module's own bytes, for photos
-        QImage view;     // fitted to the view, aspect kept
+        QImage view;     // at or a little above the view's size (the decoder's own reduction)
         QSize fullSize;
     };
 

@@ -9,6 +9,7 @@
 #include "nofocusframedelegate.h"
 #include "photogallery.h"
 #include "picturedecoder.h"
+#include "pictureview.h"
 #include "resources.h"
 #include "serialconnect.h"
 
@@ -426,18 +427,13 @@ void MainWindow::showDecoded(const LiveDecoder::Result &result)
 
 void MainWindow::display(const QImage &picture, const QSize &fullSize, Qt::TransformationMode mode)
 {
-    // Live pictures come fitted to the view already; a picture handed over
-    // whole is scaled here, smoothly.
-    const QSize fit = picture.size().scaled(ui->Lab_Image->size(), Qt::KeepAspectRatio);
-    QImage shown = fit == picture.size() ? picture : picture.scaled(fit, Qt::IgnoreAspectRatio, mode);
     lastSize = fullSize;
     ui->lab_fps->setText(QStringLiteral("%1x%2 FPS:%3").arg(fullSize.width()).arg(fullSize.height()).arg(fps));
     frameReceived = true;
     ui->bn_timer->setEnabled(true);
     ui->bn_photo->setEnabled(true);
     ui->bn_record->setEnabled(true);
-    displayPixmap = QPixmap::fromImage(std::move(shown)); // adopts the pixels: no copy per picture
-    ui->Lab_Image->setPixmap(displayPixmap);
+    ui->Lab_Image->setPicture(picture, mode == Qt::SmoothTransformation);
     ++frameCount;
 }
 
@@ -476,7 +472,7 @@ void MainWindow::takePhoto()
     const QString path = lastPicture.isEmpty() ? savePhoto(lastFrame, now) : savePhotoBytes(lastPicture, now);
     if (path.isEmpty())
         return;
-    const QPixmap iconSource = lastPicture.isEmpty() ? lastFrame : displayPixmap;
+    const QPixmap iconSource = lastPicture.isEmpty() ? lastFrame : QPixmap::fromImage(ui->Lab_Image->picture());
     auto *item = new QListWidgetItem(QIcon(PhotoGallery::thumbnail(iconSource)),
                                      now.toString(QStringLiteral("hh:mm:ss")));
     item->setData(kGalleryRole, path);

@@ -125,7 +125,6 @@ private:
     int frameCount = 0;
     QElapsedTimer fpsClock;
     int fps = 0;
-    QPixmap displayPixmap;
     QPixmap lastFrame;        // a picture handed over decoded (showFrame)
     QByteArray lastPicture;   // or the module's bytes of the last good one
     QSize lastSize;

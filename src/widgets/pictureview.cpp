@@ -10,17 +10,37 @@ PictureView::PictureView(const QColor &background, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void PictureView::setPicture(const QImage &picture, bool smooth)
+{
+    const QRect before = pictureRect();
+    shown = picture;
+    smoothDraw = smooth;
+    const QRect after = pictureRect();
+    // Only the picture's area changes, unless its size did.
+    update(before == after ? after : before.united(after));
+}
+
+QRect PictureView::pictureRect() const
+{
+    if (shown.isNull())
+        return QRect();
+    const QSize fit = shown.size().scaled(contentsRect().size(), Qt::KeepAspectRatio);
+    return QStyle::alignedRect(layoutDirection(), alignment(), fit, contentsRect());
+}
+
 void PictureView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    const QPixmap picture = pixmap(Qt::ReturnByValue);
-    // Placed exactly where the label would place it.
-    const QRect target = picture.isNull() ? QRect()
-                                          : style()->itemPixmapRect(contentsRect(), int(alignment()), picture);
+    const QRect target = pictureRect();
     QRegion around = event->region();
     around -= target;
     for (const QRect &r : around)
         painter.fillRect(r, background);
-    if (!picture.isNull())
-        painter.drawPixmap(target.topLeft(), picture);
+    if (shown.isNull())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, smoothDraw);
+    if (target.size() == shown.size())
+        painter.drawImage(target.topLeft(), shown);
+    else
+        painter.drawImage(target, shown);
 }
