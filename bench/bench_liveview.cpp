@@ -1,7 +1,8 @@
 // The live view end to end: the real window fed through the real Wi-Fi link by
 // a loopback module streaming one photo-like JPEG at a fixed rate. Prints CPU
 // of all the program's threads per picture shown against a single-threaded
-// full decode of the same JPEG measured in the same run, and the ratio. Then a
+// full decode of the same JPEG measured in the same run, and the ratio (each
+// side the best of three windows: this machine's noise only adds). Then a
 // flood: the link fed as fast as it takes bytes, with pictures received, shown
 // and dropped and the memory growth.
 //   bench_liveview [seconds per size [picture file name: that size alone]]   (pictures from tests/data)
@@ -117,13 +118,23 @@ public:
     QProcess process;
 };
 
+// This machine's noise only ever adds time, so both sides of a ratio are the
+// best of a few windows.
+constexpr int kWindows = 3;
+
 double fullDecodeMs(const QByteArray &jpeg)
 {
-    const int runs = 30;
-    const double start = ProcessStats::cpuSeconds();
-    for (int i = 0; i < runs; ++i)
-        QImage::fromData(jpeg);
-    return (ProcessStats::cpuSeconds() - start) * 1000 / runs;
+    double best = 1e9;
+    for (int window = 0; window < kWindows; ++window) {
+        int runs = 0;
+        const double start = ProcessStats::cpuSeconds();
+        while (ProcessStats::cpuSeconds() - start < 0.4) {
+            QImage::fromData(jpeg);
+            ++runs;
+        }
+        best = qMin(best, (ProcessStats::cpuSeconds() - start) * 1000 / runs);
+    }
+    return best;
 }
 
 } // namespace
@@ -170,11 +181,16 @@ int main(int argc, char **argv)
         auto *streamer = new StreamProcess(path, size.rate);
         window.wifiLink()->setDeviceAddress(QString::fromLatin1(kAddress), true);
         wait(1500); // settle: the stream is up and the buffers are warm
-        const int shownBefore = shown;
-        const double cpuBefore = ProcessStats::cpuSeconds();
-        wait(seconds * 1000);
-        const double programMs = (ProcessStats::cpuSeconds() - cpuBefore) * 1000 / qMax(1, shown - shownBefore);
-        const int count = shown - shownBefore;
+        double programMs = 1e9;
+        int count = 0;
+        for (int window = 0; window < kWindows; ++window) {
+            const int shownBefore = shown;
+            const double cpuBefore = ProcessStats::cpuSeconds();
+            wait(seconds * 1000 / kWindows);
+            const int n = shown - shownBefore;
+            programMs = qMin(programMs, (ProcessStats::cpuSeconds() - cpuBefore) * 1000 / qMax(1, n));
+            count += n;
+        }
         delete streamer;
         wait(300);
         const double decodeMs = fullDecodeMs(jpeg);
