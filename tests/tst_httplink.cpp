@@ -386,10 +386,11 @@ void tst_HttpLink::onlyHostAddressesAreTaken()
     QFETCH(QString, address);
     QFETCH(bool, taken);
     httpconnect panel;
-    panel.setDeviceAddress(address, true);
+    // A refused address is offered for connecting and must not be used; a taken
+    // one is not connected to, so the test sends nothing off this machine.
+    panel.setDeviceAddress(address, !taken);
     QCOMPARE(panel.findChild<QLineEdit *>("le_ipInput")->text(), taken ? address : QString());
-    if (!taken)
-        QCOMPARE(panel.linkState(), int(httpconnect::Idle));
+    QCOMPARE(panel.linkState(), int(httpconnect::Idle));
 }
 
 void tst_HttpLink::savedAddressIsChecked()
