@@ -1,5 +1,8 @@
 // The window as it stands after start: settings, photo folder, lists, pages.
 #include "httpconnect.h"
+#include "httppeer.h"
+#include "ptypeer.h"
+#include "serialconnect.h"
 #include "mainwindow.h"
 #include "testsupport.h"
 
@@ -10,6 +13,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class tst_MainWindow : public QObject
@@ -22,6 +26,8 @@ private Q_SLOTS:
     void connectionPagesAndInitialState();
     void switchesAreNumberedInOrder();
     void photoPanelToggleSurvivesRestart();
+    void startOptionsConnectAndKeepTheFolderForThisRun();
+    void startOptionSerialOpensAnUnlistedPort();
 };
 
 static QSettings iniIn(const AppDirFixture &dir)
@@ -156,6 +162,43 @@ void tst_MainWindow::photoPanelToggleSurvivesRestart()
     QCOMPARE(iniIn(dir).value("photoDialogState").toBool(), true);
     MainWindow again;
     QCOMPARE(again.width(), 1230);
+}
+
+// What the command line gives the window at start: a photo folder for this run
+// only, and an address that is connected to and remembered.
+void tst_MainWindow::startOptionsConnectAndKeepTheFolderForThisRun()
+{
+    AppDirFixture dir;
+    QTemporaryDir photos;
+    const QString runFolder = photos.path() + "/run";
+    TestPorts::use();
+    HttpPeer peer(QStringLiteral("127.0.0.35"));
+    {
+        MainWindow w(nullptr, runFolder);
+        QCOMPARE(w.photoFolder(), runFolder);
+        QVERIFY(QFileInfo(runFolder).isDir());
+        w.connectAddress(peer.address());
+        QTRY_COMPARE(peer.openStreams(), 1);
+        QCOMPARE(w.findChild<QTabWidget *>("tw_connect")->currentIndex(), 1);
+        w.connectAddress("127.0.0.9:8080/evil?"); // refused: neither used nor remembered
+        QCOMPARE(w.findChild<QLineEdit *>("le_ipInput")->text(), peer.address());
+    }
+    QSettings ini = iniIn(dir);
+    QCOMPARE(ini.value("DeviceIP").toString(), peer.address());
+    QVERIFY(ini.value("imagePath").toString() != runFolder);
+}
+
+// A pseudo-terminal is not among the ports the system lists: named at start,
+// it is opened all the same.
+void tst_MainWindow::startOptionSerialOpensAnUnlistedPort()
+{
+    AppDirFixture dir;
+    PtyPeer pty;
+    MainWindow w;
+    w.connectSerial(pty.portPath());
+    QTRY_VERIFY(w.serialLink()->serialOpen);
+    QCOMPARE(w.findChild<QTabWidget *>("tw_connect")->currentIndex(), 0);
+    QTRY_VERIFY(!pty.frames.isEmpty()); // the module is asked for its settings and mode
 }
 
 QTEST_MAIN(tst_MainWindow)
