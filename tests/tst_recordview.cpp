@@ -185,9 +185,9 @@ void tst_RecordView::lostStreamEndsTheFileAndSaysSo()
 
     QTRY_VERIFY(!rig.w.recording());
     QVERIFY(!rig.recordButton()->isChecked());
-    QVERIFY(rig.w.flowMessages().isVisible());
-    QVERIFY2(rig.w.flowMessages().text().startsWith("Recording ended: the Wi-Fi picture stream ended"),
-             qPrintable(rig.w.flowMessages().text()));
+    QVERIFY(rig.w.recordingMessages().isVisible());
+    QVERIFY2(rig.w.recordingMessages().text().startsWith("Recording ended: the Wi-Fi picture stream ended"),
+             qPrintable(rig.w.recordingMessages().text()));
     QCOMPARE(rig.w.recordingFiles().size(), 1);
     const VideoProbe probe = VideoProbe::read(rig.w.recordingFiles().constFirst());
     QCOMPARE(probe.packets.size(), sent.size());
@@ -203,9 +203,9 @@ void tst_RecordView::unusableFolderSaysSo()
     rig.stream(pictures(1, 320, 240), 0);
 
     QTRY_VERIFY(!rig.w.recording());
-    QVERIFY(rig.w.flowMessages().isVisible());
-    QVERIFY2(rig.w.flowMessages().text().startsWith("Recording stopped: cannot create "),
-             qPrintable(rig.w.flowMessages().text()));
+    QVERIFY(rig.w.recordingMessages().isVisible());
+    QVERIFY2(rig.w.recordingMessages().text().startsWith("Recording stopped: cannot create "),
+             qPrintable(rig.w.recordingMessages().text()));
     QVERIFY(rig.w.recordingFiles().isEmpty());
 }
 

@@ -46,41 +46,51 @@ void HeadlessCapture::start()
         finish(1, QStringLiteral("cannot write %1: it is a folder").arg(QDir::toNativeSeparators(options.outputFile)));
         return;
     }
-    if (!options.serialPort.isEmpty()) {
-        serial = new SerialRevice();
-        connect(this, &HeadlessCapture::openSerial, serial, &SerialRevice::SerialCtrl);
-        connect(this, &HeadlessCapture::sendSerial, serial, &SerialRevice::sendData);
-        connect(serial, &SerialRevice::revicePack, this, [this](uchar cmd, const QByteArray &payload) {
-            if (cmd == 0)
-                onPicture(payload);
-        });
-        connect(serial, &SerialRevice::serialState, this, [this](int state) {
-            if (state != 0)
-                return onLinkLost(QStringLiteral("serial port %1 closed").arg(options.serialPort));
-            // The module sends pictures once it has been spoken to.
-            Q_EMIT sendSerial(Command::GetConfig, 0, Command::Retry::Normal);
-            Q_EMIT sendSerial(Command::GetMode, 0, Command::Retry::Normal);
-        });
-        connect(serial, &SerialRevice::openFailed, this, [this](const QString &reason) {
-            finish(1, QStringLiteral("cannot open serial port %1: %2").arg(options.serialPort, reason));
-        });
-        connect(serial, &SerialRevice::serialError, this, [this] {
-            onLinkLost(QStringLiteral("serial port %1 cannot be used (missing, busy or unplugged)").arg(options.serialPort));
-        });
-        Q_EMIT openSerial(options.serialPort, 0);
-    } else {
-        if (!httpconnect::isHostAddress(options.address)) {
-            finish(1, QStringLiteral("%1 is not a host name or IPv4 address").arg(options.address));
-            return;
-        }
-        wifi = new httpconnect(); // never shown: the link without its window
-        connect(wifi, &httpconnect::sendPicture, this, &HeadlessCapture::onPicture);
-        connect(wifi, &httpconnect::streamEnded, this, [this] {
-            onLinkLost(QStringLiteral("the picture stream from %1 ended").arg(options.address));
-        });
-        wifi->setDeviceAddress(options.address, true);
-    }
+    if (!options.serialPort.isEmpty())
+        startSerial();
+    else if (!startWifi())
+        return;
     firstPictureTimer.start(kFirstPictureTimeoutMs);
+}
+
+void HeadlessCapture::startSerial()
+{
+    serial = new SerialRevice();
+    connect(this, &HeadlessCapture::openSerial, serial, &SerialRevice::SerialCtrl);
+    connect(this, &HeadlessCapture::sendSerial, serial, &SerialRevice::sendData);
+    connect(serial, &SerialRevice::revicePack, this, [this](uchar cmd, const QByteArray &payload) {
+        if (cmd == 0)
+            onPicture(payload);
+    });
+    connect(serial, &SerialRevice::serialState, this, [this](int state) {
+        if (state != 0)
+            return onLinkLost(QStringLiteral("serial port %1 closed").arg(options.serialPort));
+        // The module sends pictures once it has been spoken to.
+        Q_EMIT sendSerial(Command::GetConfig, 0, Command::Retry::Normal);
+        Q_EMIT sendSerial(Command::GetMode, 0, Command::Retry::Normal);
+    });
+    connect(serial, &SerialRevice::openFailed, this, [this](const QString &reason) {
+        finish(1, QStringLiteral("cannot open serial port %1: %2").arg(options.serialPort, reason));
+    });
+    connect(serial, &SerialRevice::serialError, this, [this] {
+        onLinkLost(QStringLiteral("serial port %1 cannot be used (missing, busy or unplugged)").arg(options.serialPort));
+    });
+    Q_EMIT openSerial(options.serialPort, 0);
+}
+
+bool HeadlessCapture::startWifi()
+{
+    if (!httpconnect::isHostAddress(options.address)) {
+        finish(1, QStringLiteral("%1 is not a host name or IPv4 address").arg(options.address));
+        return false;
+    }
+    wifi = new httpconnect(); // never shown: the link without its window
+    connect(wifi, &httpconnect::sendPicture, this, &HeadlessCapture::onPicture);
+    connect(wifi, &httpconnect::streamEnded, this, [this] {
+        onLinkLost(QStringLiteral("the picture stream from %1 ended").arg(options.address));
+    });
+    wifi->setDeviceAddress(options.address, true);
+    return true;
 }
 
 void HeadlessCapture::onPicture(const QByteArray &jpeg)

@@ -34,6 +34,8 @@ Q_SIGNALS:
     void sendSerial(uchar cmd, ushort value, ushort retry);
 
 private:
+    void startSerial();
+    bool startWifi();
     void onPicture(const QByteArray &jpeg);
     void onLinkLost(const QString &why);
     void writeSnapshot(const QByteArray &jpeg);

@@ -64,7 +64,7 @@ const char *const kEffects[] = {"negative", "black and white", "greenish", "redd
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent, const QString &photoFolderForRun)
-    : QMainWindow(parent), ui(new MainWindowForm), messageBox(nullptr)
+    : QMainWindow(parent), ui(new MainWindowForm), messageBox(nullptr), recordingBox(nullptr)
 {
     Resources::init();
     ui->setupUi(this);
@@ -742,11 +742,11 @@ void MainWindow::endRecording(const QString &why, bool modal)
                                           : QStringLiteral("Saved: ") + names.join(QStringLiteral(", "));
     if (!failure.isEmpty()) {
         qInfo("recording failed: %s", qPrintable(failure));
-        messageBox.showError(QStringLiteral("Recording"),
-                             QStringLiteral("Recording stopped: ") + failure + QLatin1Char('\n') + saved, modal);
+        recordingBox.showError(QStringLiteral("Recording"),
+                               QStringLiteral("Recording stopped: ") + failure + QLatin1Char('\n') + saved, modal);
     } else if (!why.isEmpty()) {
-        messageBox.showWarning(QStringLiteral("Recording"),
-                               QStringLiteral("Recording ended: ") + why + QLatin1Char('\n') + saved, modal);
+        recordingBox.showWarning(QStringLiteral("Recording"),
+                                 QStringLiteral("Recording ended: ") + why + QLatin1Char('\n') + saved, modal);
     }
 }
 

@@ -37,6 +37,9 @@ public:
     SerialConnect *serialLink() const { return serialPanel; }
     httpconnect *wifiLink() const { return httpPanel; }
     MessageBoxDialog &flowMessages() { return messageBox; }
+    // How a recording ended, when not at the operator's asking; apart from the
+    // connection flow's box, so neither hides the other.
+    MessageBoxDialog &recordingMessages() { return recordingBox; }
     QString photoFolder() const { return savePath; }
     bool galleryLoading() const { return thumbnailsPending; }
     bool recording() const { return recordingSession != nullptr; }
@@ -134,6 +137,7 @@ private:
     bool showingFlowMode = false;
     QTimer *statusPollTimer = nullptr;
     MessageBoxDialog messageBox;
+    MessageBoxDialog recordingBox;
     QMap<uchar, clickBtn *> toggleButtons;
     bool frameReceived = false;
     QTimer *captureTimer = nullptr;
