@@ -73,12 +73,6 @@ int LiveDecoder::droppedSinceLastAsked()
     return n;
 }
 
-bool LiveDecoder::busy() const
-{
-    QMutexLocker lock(&mutex);
-    return inFlight || hasPending;
-}
-
 // The decode thread: takes the newest picture once the window has taken the
 // last result, so at most one decoded picture ever waits in the event queue.
 void LiveDecoder::work()

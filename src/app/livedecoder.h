@@ -33,7 +33,6 @@ public:
     void setViewSize(const QSize &size);
     void submit(const QByteArray &jpeg);
     int droppedSinceLastAsked();
-    bool busy() const;
 
     // Picture-sized buffers come and go several times a second; by default the
     // C library hands each back to the kernel and faults it in again on the

@@ -37,7 +37,6 @@ public:
 
     bool isOpen() const;
     int frames() const { return frameCount; }
-    qint64 lastTimestamp() const { return lastMs; }
     QString errorString() const { return error; }
 
 private:
