@@ -10,6 +10,16 @@ PictureView::PictureView(const QColor &background, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+bool PictureView::event(QEvent *event)
+{
+    const bool handled = QLabel::event(event);
+    // A style sheet's polish clears the attribute; without it every picture
+    // would have the whole window's background painted under it first.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    return handled;
+}
+
 void PictureView::setPicture(const QImage &picture, bool smooth)
 {
     const QRect before = pictureRect();
