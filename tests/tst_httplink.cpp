@@ -29,6 +29,7 @@ private Q_SLOTS:
     void buttonTogglesWhileConnecting();
     void stopStreamClosesARunningStream();
     void silentPeerIsRetried();
+    void streamFallingSilentIsRetried();
     void unansweredCommandIsGivenUp();
     void commandQueueStaysBounded();
     void endlessCommandReplyIsCut();
@@ -247,6 +248,27 @@ void tst_HttpLink::silentPeerIsRetried()
     QTRY_COMPARE(link.peer.connectedStreams(), 1); // the abandoned attempt is closed
     QCOMPARE(link.panel.linkState(), int(httpconnect::Connecting));
     QCOMPARE(link.button()->text(), QString("close"));
+}
+
+// The watchdog sleeps until a decision can be due: pictures arriving past
+// its first wake-up must push the expiry on, counted from the last bytes.
+void tst_HttpLink::streamFallingSilentIsRetried()
+{
+    Link link;
+    LogCapture log;
+    link.stream();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 6000) { // across the wake-up set when the attempt began
+        link.peer.sendPicture(TestMedia::file("qvga-320x240.jpg"));
+        QTest::qWait(250);
+    }
+    QVERIFY(!log.contains("Retry Number"));
+    QElapsedTimer silence;
+    silence.start();
+    QTRY_VERIFY_WITH_TIMEOUT(log.contains("Retry Number:1"), 8000);
+    QVERIFY2(silence.elapsed() > 4500, qPrintable(QString::number(silence.elapsed())));
+    QTRY_COMPARE(link.peer.streamRequests, 2);
 }
 
 void tst_HttpLink::unansweredCommandIsGivenUp()

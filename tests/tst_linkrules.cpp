@@ -123,9 +123,9 @@ void tst_LinkRules::anotherPortDropsWhatWasQueued()
 
 void tst_LinkRules::watchdog_data()
 {
-    QTest::addColumn<QString>("feed"); // per tick: "." nothing, "b" bytes, "p" a whole picture
+    QTest::addColumn<QString>("feed"); // per 10 ms: "." nothing, "b" bytes, "p" a whole picture
     QTest::addColumn<int>("phase");
-    QTest::addColumn<int>("expiresAtTick"); // 0: never within the feed
+    QTest::addColumn<int>("expiresAtStep"); // 0: never within the feed
     using P = StreamWatchdog::Phase;
     QTest::newRow("connecting, silent") << QString(600, '.') << int(P::Connecting) << 501;
     QTest::newRow("connecting, other phase never") << QString(2000, '.') << int(P::Other) << 0;
@@ -136,23 +136,35 @@ void tst_LinkRules::watchdog_data()
     QTest::newRow("streaming, pictures") << QString("bbbp").repeated(1000) << int(P::Streaming) << 0;
 }
 
+// Checked every 10 ms here; the link checks only when nextCheckIn() says, so
+// that must never be later than the first step at which it expires.
 void tst_LinkRules::watchdog()
 {
     QFETCH(QString, feed);
     QFETCH(int, phase);
-    QFETCH(int, expiresAtTick);
+    QFETCH(int, expiresAtStep);
+    const auto p = StreamWatchdog::Phase(phase);
     StreamWatchdog dog;
-    dog.streamStarted();
+    dog.attemptStarted(0);
+    dog.streamStarted(0);
+    qint64 dueAt = dog.nextCheckIn(p, 0);
     int expired = 0;
     for (int i = 0; i < feed.size() && !expired; ++i) {
+        const qint64 now = (i + 1) * 10;
         if (feed[i] != QLatin1Char('.'))
-            dog.bytesArrived();
+            dog.bytesArrived(now);
         if (feed[i] == QLatin1Char('p'))
-            dog.pictureArrived();
-        if (dog.tick(StreamWatchdog::Phase(phase)) == StreamWatchdog::Step::Expired)
+            dog.pictureArrived(now);
+        if (dog.check(p, now) == StreamWatchdog::Step::Expired) {
             expired = i + 1;
+            QVERIFY2(dueAt >= 0 && dueAt <= now, "the link would have slept through the expiry");
+        } else if (dueAt >= 0 && dueAt <= now) {
+            dueAt = now + dog.nextCheckIn(p, now); // the link's timer fired: it re-arms
+        }
     }
-    QCOMPARE(expired, expiresAtTick);
+    QCOMPARE(expired, expiresAtStep);
+    if (!expired && p == StreamWatchdog::Phase::Other)
+        QCOMPARE(dueAt, qint64(-1));
 }
 
 void tst_LinkRules::retriesThenGiveUp()
@@ -160,12 +172,13 @@ void tst_LinkRules::retriesThenGiveUp()
     StreamWatchdog dog;
     QList<int> reconnects;
     for (int i = 0; i < 10; ++i) {
-        QCOMPARE(dog.tick(StreamWatchdog::Phase::Retrying), StreamWatchdog::Step::Reconnect);
+        QCOMPARE(dog.nextCheckIn(StreamWatchdog::Phase::Retrying, i), qint64(StreamWatchdog::kRetryDelayMs));
+        QCOMPARE(dog.check(StreamWatchdog::Phase::Retrying, i), StreamWatchdog::Step::Reconnect);
         reconnects << dog.retries();
     }
     QCOMPARE(reconnects, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-    QCOMPARE(dog.tick(StreamWatchdog::Phase::Retrying), StreamWatchdog::Step::GiveUp);
-    dog.tick(StreamWatchdog::Phase::Streaming); // a stream that runs again starts the count over
+    QCOMPARE(dog.check(StreamWatchdog::Phase::Retrying, 10), StreamWatchdog::Step::GiveUp);
+    dog.streamStarted(20); // a stream that runs again starts the count over
     QCOMPARE(dog.retries(), 0);
 }
 

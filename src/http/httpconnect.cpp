@@ -44,9 +44,13 @@ httpconnect::httpconnect(QWidget *parent)
     connect(streamManager, &QNetworkAccessManager::finished, this, [] { qDebug("finished"); });
 
     requestBusy = false;
+    // Armed for the moment the watchdog's next decision can fall due, not
+    // ticking: an idle or healthy link costs no wake-ups.
     tickTimer = new QTimer(this);
+    tickTimer->setSingleShot(true);
+    tickTimer->setTimerType(Qt::PreciseTimer);
     connect(tickTimer, &QTimer::timeout, this, &httpconnect::onTick);
-    tickTimer->start(StreamWatchdog::kTickMs);
+    clock.start();
 }
 
 httpconnect::~httpconnect()
@@ -150,6 +154,8 @@ void httpconnect::startStream()
     streamReply = streamManager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
     streamReply->setReadBufferSize(kStreamReadBuffer);
     m_linkState = Connecting;
+    watchdog.attemptStarted(clock.elapsed());
+    armWatchdog();
     connect(streamReply, &QNetworkReply::readyRead, this, &httpconnect::doProcessReadyRead);
     connect(streamReply, &QNetworkReply::errorOccurred, this, &httpconnect::onStreamError);
     connect(streamReply, &QNetworkReply::finished, this, &httpconnect::onStreamFinished);
@@ -199,16 +205,28 @@ void httpconnect::abandonStream()
     streamReply = nullptr;
 }
 
+StreamWatchdog::Phase httpconnect::watchdogPhase() const
+{
+    switch (m_linkState) {
+    case Connecting: return StreamWatchdog::Phase::Connecting;
+    case Streaming: return StreamWatchdog::Phase::Streaming;
+    case Retrying: return StreamWatchdog::Phase::Retrying;
+    default: return StreamWatchdog::Phase::Other;
+    }
+}
+
+void httpconnect::armWatchdog()
+{
+    const qint64 in = watchdog.nextCheckIn(watchdogPhase(), clock.elapsed());
+    if (in < 0)
+        tickTimer->stop();
+    else
+        tickTimer->start(int(in));
+}
+
 void httpconnect::onTick()
 {
-    StreamWatchdog::Phase phase = StreamWatchdog::Phase::Other;
-    switch (m_linkState) {
-    case Connecting: phase = StreamWatchdog::Phase::Connecting; break;
-    case Streaming: phase = StreamWatchdog::Phase::Streaming; break;
-    case Retrying: phase = StreamWatchdog::Phase::Retrying; break;
-    default: break;
-    }
-    switch (watchdog.tick(phase)) {
+    switch (watchdog.check(watchdogPhase(), clock.elapsed())) {
     case StreamWatchdog::Step::Nothing:
         break;
     case StreamWatchdog::Step::Expired:
@@ -228,6 +246,7 @@ void httpconnect::onTick()
         Q_EMIT streamEnded();
         break;
     }
+    armWatchdog();
 }
 
 void httpconnect::doProcessReadyRead()
@@ -235,11 +254,12 @@ void httpconnect::doProcessReadyRead()
     if (!streamReply)
         return;
     const QList<QByteArray> pictures = splitter.feed(streamReply->readAll());
+    const qint64 now = clock.elapsed();
     if (m_linkState != Streaming)
-        watchdog.streamStarted();
-    watchdog.bytesArrived();
+        watchdog.streamStarted(now);
+    watchdog.bytesArrived(now);
     if (!pictures.isEmpty())
-        watchdog.pictureArrived();
+        watchdog.pictureArrived(now);
     const bool decodeHere = isSignalConnected(QMetaMethod::fromSignal(&httpconnect::sendImage));
     for (const QByteArray &picture : pictures) {
         Q_EMIT sendPicture(picture);

@@ -3,6 +3,7 @@
 #include "streamsplitter.h"
 #include "streamwatchdog.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkReply>
 #include <QStringList>
@@ -13,7 +14,7 @@ class QNetworkAccessManager;
 class QTimer;
 
 // The Wi-Fi link panel. Pictures come from one endless multipart GET on port 81,
-// watched by a 10 ms watchdog that retries a silent stream; commands go out one
+// watched by a watchdog that retries a silent stream; commands go out one
 // at a time as GETs on port 80 and their reply bodies come back as packets.
 class httpconnect : public QWidget
 {
@@ -76,6 +77,8 @@ private:
     };
 
     void onTick();
+    void armWatchdog();
+    StreamWatchdog::Phase watchdogPhase() const;
     void startStream();
     void onStreamFinished();
     void onStreamError(QNetworkReply::NetworkError code);
@@ -90,7 +93,8 @@ private:
     QNetworkReply *streamReply = nullptr;
     int m_linkState = Idle;
     StreamWatchdog watchdog;
-    QTimer *tickTimer = nullptr;
+    QTimer *tickTimer = nullptr; // single shot, for the watchdog's next decision
+    QElapsedTimer clock;
     QList<PendingCommand> commandQueue; // the head is in flight while requestBusy
     QNetworkReply *commandReply = nullptr;
     bool requestBusy = false;

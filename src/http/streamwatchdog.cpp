@@ -1,21 +1,17 @@
 #include "streamwatchdog.h"
 
-StreamWatchdog::Step StreamWatchdog::tick(Phase phase)
+#include <algorithm>
+
+StreamWatchdog::Step StreamWatchdog::check(Phase phase, qint64 nowMs)
 {
     switch (phase) {
     case Phase::Connecting:
     case Phase::Streaming: {
+        const bool silent = nowMs - lastBytesMs > kSilenceMs;
+        const bool dripping = phase == Phase::Streaming && nowMs - lastPictureMs > kNoPictureMs;
         if (phase == Phase::Streaming)
             retryCount = 0;
-        ++silentTicks;
-        if (phase == Phase::Streaming)
-            ++ticksWithoutPicture;
-        if (silentTicks > kSilenceTicks || ticksWithoutPicture > kNoPictureTicks) {
-            silentTicks = 0;
-            ticksWithoutPicture = 0;
-            return Step::Expired;
-        }
-        return Step::Nothing;
+        return silent || dripping ? Step::Expired : Step::Nothing;
     }
     case Phase::Retrying:
         ++retryCount;
@@ -24,4 +20,22 @@ StreamWatchdog::Step StreamWatchdog::tick(Phase phase)
         break;
     }
     return Step::Nothing;
+}
+
+qint64 StreamWatchdog::nextCheckIn(Phase phase, qint64 nowMs) const
+{
+    // Due once the limit is passed, not reached: one past it.
+    qint64 due = lastBytesMs + kSilenceMs + 1;
+    switch (phase) {
+    case Phase::Streaming:
+        due = std::min(due, lastPictureMs + kNoPictureMs + 1);
+        Q_FALLTHROUGH();
+    case Phase::Connecting:
+        return std::max<qint64>(0, due - nowMs);
+    case Phase::Retrying:
+        return kRetryDelayMs;
+    case Phase::Other:
+        break;
+    }
+    return -1;
 }
