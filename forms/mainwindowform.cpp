@@ -1,4 +1,5 @@
 #include "mainwindowform.h"
+#include "overlaylabel.h"
 #include "pictureview.h"
 #include "clickbtn.h"
 #include "theme.h"
@@ -181,7 +182,7 @@ void MainWindowForm::setupUi(QMainWindow *window)
     Lab_Image->setGeometry(QRect(300, 40, 661, 550));
     Lab_Image->setStyleSheet(QStringLiteral("background-color: transparent;\ncolor:transparent;\nborder:transparent;"));
 
-    lab_fps = new QLabel(centralWidget);
+    lab_fps = new OverlayLabel(centralWidget);
     lab_fps->setObjectName(QStringLiteral("lab_fps"));
     lab_fps->setGeometry(QRect(810, 60, 151, 31));
     lab_fps->setFont(fontF5());

@@ -2,6 +2,7 @@
 
 class QComboBox;
 class QLabel;
+class OverlayLabel;
 class PictureView;
 class QLineEdit;
 class QListWidget;
@@ -23,7 +24,7 @@ public:
     QWidget *tab = nullptr;
     QWidget *tab_2 = nullptr;
     PictureView *Lab_Image = nullptr;
-    QLabel *lab_fps = nullptr;
+    OverlayLabel *lab_fps = nullptr;
     QPushButton *bn_openOther = nullptr;
     QLabel *lab_connectMode = nullptr;
     QLabel *lab_connectMode_2 = nullptr;

@@ -5,6 +5,7 @@
 #include "mainwindow.h"
 #include "messageboxdialog.h"
 #include "nofocusframedelegate.h"
+#include "overlaylabel.h"
 #include "testsupport.h"
 
 #include <QLabel>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void messageBoxModalityAndIcons();
     void titleBarDragsWindow();
     void exitQuitsEventLoop();
+    void overlayLabelLooksLikeALabel();
 };
 
 static void shown(QWidget &w)
@@ -199,4 +201,41 @@ void tst_Widgets::exitQuitsEventLoop()
 }
 
 QTEST_MAIN(tst_Widgets)
+// It keeps its rendered text: it must still look exactly like a plain label,
+// translucent background included, and follow every new text and font.
+void tst_Widgets::overlayLabelLooksLikeALabel()
+{
+    QWidget under;
+    under.resize(200, 40);
+    under.setStyleSheet(QStringLiteral("background-color: rgb(200, 30, 30);"));
+    QLabel plain(&under);
+    OverlayLabel overlay(&under);
+    for (QLabel *label : std::initializer_list<QLabel *>{&plain, &overlay}) {
+        label->setGeometry(0, 0, 151, 31);
+        label->setStyleSheet(QStringLiteral("background-color:rgba(0, 173, 184, 128);\ncolor: rgb(255, 255, 255);"));
+        label->setAlignment(Qt::AlignCenter);
+    }
+    under.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&under));
+    const auto same = [&](const char *step) {
+        plain.show();
+        overlay.hide();
+        const QImage expected = under.grab().toImage();
+        plain.hide();
+        overlay.show();
+        const QImage actual = under.grab().toImage();
+        QVERIFY2(actual == expected, step);
+    };
+    for (const QString &text : {QStringLiteral("320x240 FPS:25"), QStringLiteral("1600x1200 FPS:9")}) {
+        plain.setText(text);
+        overlay.setText(text);
+        same(qPrintable(text));
+    }
+    QFont bigger = overlay.font();
+    bigger.setPointSize(bigger.pointSize() + 4);
+    plain.setFont(bigger);
+    overlay.setFont(bigger);
+    same("font");
+}
+
 #include "tst_widgets.moc"

@@ -7,6 +7,7 @@
 #include "ipdialog.h"
 #include "mainwindowform.h"
 #include "nofocusframedelegate.h"
+#include "overlaylabel.h"
 #include "photogallery.h"
 #include "picturedecoder.h"
 #include "pictureview.h"
