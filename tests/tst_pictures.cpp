@@ -1,6 +1,12 @@
-// Pictures from outside are refused by their header when they would be huge.
+// Pictures from outside are refused by their header when they would be huge;
+// live pictures decoded at view size match Qt's reader pixel for pixel.
+#include "jpegviewdecoder.h"
+#include "livedecoder.h"
 #include "picturedecoder.h"
 #include "testbasics.h"
+
+#include <QBuffer>
+#include <QImageReader>
 
 #include <QtTest>
 
@@ -11,6 +17,11 @@ private Q_SLOTS:
     void limits_data();
     void limits();
     void refusalIsLoggedOnce();
+    void liveDecodeMatchesQtsReader_data();
+    void liveDecodeMatchesQtsReader();
+    void liveDecodeReusesItsBuffer();
+    void damagedPicturesAreRefused_data();
+    void damagedPicturesAreRefused();
 };
 
 void tst_Pictures::limits_data()
@@ -42,6 +53,78 @@ void tst_Pictures::refusalIsLoggedOnce()
         lines += line.contains("refused");
     QVERIFY(lines <= 1);
     QCOMPARE(PictureDecoder::declaredSize(TestMedia::bomb(20000, 300)), QSize(20000, 300));
+}
+
+void tst_Pictures::liveDecodeMatchesQtsReader_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QSize>("expected"); // the decoder's own 1/8 steps, never below the fitted size
+    QTest::newRow("uxga in the window's view") << "uxga-1600x1200.jpg" << QSize(661, 550) << QSize(800, 600);
+    QTest::newRow("uxga in a small view") << "uxga-1600x1200.jpg" << QSize(200, 200) << QSize(200, 150);
+    QTest::newRow("uxga, odd steps") << "uxga-1600x1200.jpg" << QSize(1000, 1000) << QSize(1000, 750);
+    QTest::newRow("vga is not enlarged") << "vga-640x480.jpg" << QSize(661, 550) << QSize(640, 480);
+    QTest::newRow("vga in a narrow view") << "vga-640x480.jpg" << QSize(100, 550) << QSize(160, 120);
+    QTest::newRow("qvga, no view yet") << "qvga-320x240.jpg" << QSize() << QSize(320, 240);
+}
+
+void tst_Pictures::liveDecodeMatchesQtsReader()
+{
+    QFETCH(QString, file);
+    QFETCH(QSize, view);
+    QFETCH(QSize, expected);
+    const QByteArray jpeg = TestMedia::file(file);
+    QImage scratch;
+    const LiveDecoder::Result result = LiveDecoder::decode(jpeg, view, scratch);
+    QCOMPARE(result.view.size(), expected);
+    QCOMPARE(result.fullSize, QImage::fromData(jpeg).size());
+    QCOMPARE(result.jpeg, jpeg);
+
+    QBuffer device;
+    device.setData(jpeg);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, "jpeg");
+    reader.setScaledSize(expected);
+    const QImage qt = reader.read().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(result.view.format(), QImage::Format_RGB32);
+    QVERIFY(result.view == qt);
+}
+
+void tst_Pictures::liveDecodeReusesItsBuffer()
+{
+    const QByteArray jpeg = TestMedia::file("vga-640x480.jpg");
+    QImage scratch;
+    LiveDecoder::decode(jpeg, QSize(661, 550), scratch);
+    const uchar *buffer = scratch.constBits();
+    LiveDecoder::decode(jpeg, QSize(661, 550), scratch);
+    QCOMPARE(scratch.constBits(), buffer);
+    const QImage stillShown = scratch; // the view holds it: a new buffer, the shown one untouched
+    const QImage before = stillShown.copy();
+    LiveDecoder::decode(TestMedia::file("qvga-320x240.jpg"), QSize(640, 480), scratch);
+    QVERIFY(stillShown == before);
+}
+
+void tst_Pictures::damagedPicturesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray jpeg = TestMedia::file("vga-640x480.jpg");
+    const QByteArray eoi("\xFF\xD9", 2);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("only start and end markers") << QByteArray("\xFF\xD8\xFF\xD9", 4);
+    QTest::newRow("header cut, end marker added") << jpeg.left(300) + eoi;
+    QTest::newRow("garbage with an end marker") << QByteArray(5000, '\x5A') + eoi;
+    QByteArray huge = jpeg;
+    const int sof = huge.indexOf("\xFF\xC0");
+    huge[sof + 5] = char(0xFF); // height 65280 and more
+    QTest::newRow("header claims a huge size") << huge;
+}
+
+void tst_Pictures::damagedPicturesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QImage scratch;
+    const LiveDecoder::Result result = LiveDecoder::decode(bytes, QSize(661, 550), scratch);
+    QVERIFY(result.view.isNull());
 }
 
 QTEST_MAIN(tst_Pictures)

@@ -6,6 +6,8 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
+  # live pictures decoded straight to the window's pixel format
+  libjpeg62-turbo-dev
   # the video container for recordings
   libavformat-dev libavcodec-dev libavutil-dev
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev

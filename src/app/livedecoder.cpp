@@ -1,4 +1,5 @@
 #include "livedecoder.h"
+#include "jpegviewdecoder.h"
 #include "picturedecoder.h"
 
 #include <QBuffer>
@@ -9,24 +10,6 @@
 #include <malloc.h>
 #endif
 
-namespace {
-
-// The decode size: the smallest of the JPEG decoder's own reductions (1/2,
-// 1/4, 1/8, which cost nothing extra) that still covers the view. Asking for
-// the view's exact size instead would add a smooth scaling pass.
-QSize decodeSize(const QSize &full, const QSize &view)
-{
-    if (!view.isValid())
-        return full;
-    const QSize fit = full.scaled(view, Qt::KeepAspectRatio);
-    int denominator = 1;
-    while (denominator < 8 && (full.width() + 2 * denominator - 1) / (2 * denominator) >= fit.width() &&
-           (full.height() + 2 * denominator - 1) / (2 * denominator) >= fit.height())
-        denominator *= 2;
-    return QSize((full.width() + denominator - 1) / denominator, (full.height() + denominator - 1) / denominator);
-}
-
-} // namespace
 
 LiveDecoder::LiveDecoder(QObject *parent)
     : QObject(parent)
@@ -124,23 +107,28 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
     result.jpeg = jpeg;
     if (!PictureDecoder::endsWhole(jpeg))
         return result;
+    switch (JpegViewDecoder::decode(jpeg, viewSize, scratch, &result.fullSize)) {
+    case JpegViewDecoder::Outcome::Decoded:
+        result.view = scratch; // the view scales it the rest of the way as it paints
+        return result;
+    case JpegViewDecoder::Outcome::Refused:
+        return result;
+    case JpegViewDecoder::Outcome::Unsupported:
+        break;
+    }
     QBuffer device;
     device.setData(jpeg);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, QByteArrayLiteral("jpeg")); // no probing of every image plugin per picture
     const QSize full = reader.size();
-    if (!full.isValid())
+    if (!full.isValid() || !PictureDecoder::admits(full))
         return result;
-    if (!PictureDecoder::withinLimits(full)) {
-        PictureDecoder::decode(jpeg); // refused by the header, and logged once
-        return result;
-    }
-    result.fullSize = full;
-    const QSize target = decodeSize(full, viewSize);
-    if (target != full)
-        reader.setScaledSize(target);
+    const int eighths = JpegViewDecoder::scaleEighths(full, viewSize);
+    if (eighths < 8)
+        reader.setScaledSize(QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8));
     if (!reader.read(&scratch))
         return result;
-    result.view = scratch; // the view scales it the rest of the way as it paints
+    result.fullSize = full;
+    result.view = scratch;
     return result;
 }

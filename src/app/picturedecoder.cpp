@@ -22,12 +22,8 @@ QByteArray formatOf(const QByteArray &bytes)
 QImage readChecked(QImageReader &reader, const QSize &scaledTo)
 {
     const QSize size = reader.size();
-    if (size.isValid() && !withinLimits(size)) {
-        if (!refusalLogged.exchange(true))
-            qInfo("picture of %dx%d refused: over the %d-pixel limit (logged once)", size.width(), size.height(),
-                  int(kMaxPixels));
+    if (size.isValid() && !admits(size))
         return QImage();
-    }
     if (scaledTo.isValid())
         reader.setScaledSize(scaledTo);
     return reader.read();
@@ -39,6 +35,16 @@ bool withinLimits(const QSize &size)
 {
     return size.width() <= kMaxSide && size.height() <= kMaxSide &&
            qint64(size.width()) * size.height() <= kMaxPixels;
+}
+
+bool admits(const QSize &size)
+{
+    if (withinLimits(size))
+        return true;
+    if (!refusalLogged.exchange(true))
+        qInfo("picture of %dx%d refused: over the %d-pixel limit (logged once)", size.width(), size.height(),
+              int(kMaxPixels));
+    return false;
 }
 
 QSize declaredSize(const QByteArray &bytes)

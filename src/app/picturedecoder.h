@@ -16,6 +16,8 @@ constexpr int kMaxSide = 8192;
 constexpr qint64 kMaxPixels = 4096 * 4096; // about nine times UXGA
 
 bool withinLimits(const QSize &size);
+// withinLimits, and the first picture refused is logged.
+bool admits(const QSize &size);
 // Null when undecodable or over the limits. With `scaledTo`, the decoder
 // produces that size directly (JPEG scales while it decodes).
 QImage decode(const QByteArray &bytes, const QSize &scaledTo = QSize());

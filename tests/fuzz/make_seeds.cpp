@@ -31,6 +31,9 @@ int main(int argc, char **argv)
     write(out + "/framecodec", "mixed", chunk + FrameCodec::encode(33, "\x7F\0\0\x01") + "\xAA\x55" +
                                             FrameCodec::encodeValue(4, 0xFFFE));
 
+    write(out + "/jpegview", "qvga", QByteArray("\xA5\xA5") + jpeg);
+    write(out + "/jpegview", "qvga-small-view", QByteArray("\x10\x08") + jpeg);
+
     const QByteArray head = Multipart::responseHead();
     const QByteArray body = head.mid(head.indexOf("\r\n\r\n") + 4);
     write(out + "/streamsplitter", "two", chunk + body + Multipart::part("AAAA") + Multipart::part("BBBB"));
