@@ -20,6 +20,8 @@ private Q_SLOTS:
     void liveDecodeMatchesQtsReader_data();
     void liveDecodeMatchesQtsReader();
     void liveDecodeReusesItsBuffer();
+    void fittedToTheView_data();
+    void fittedToTheView();
     void damagedPicturesAreRefused_data();
     void damagedPicturesAreRefused();
 };
@@ -102,6 +104,56 @@ void tst_Pictures::liveDecodeReusesItsBuffer()
     const QImage before = stillShown.copy();
     LiveDecoder::decode(TestMedia::file("qvga-320x240.jpg"), QSize(640, 480), scratch);
     QVERIFY(stillShown == before);
+}
+
+void tst_Pictures::fittedToTheView_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("view");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("enlarged about twice") << QSize(320, 240) << QSize(661, 550) << QSize(661, 495);
+    QTest::newRow("enlarged a little") << QSize(640, 480) << QSize(661, 550) << QSize(661, 495);
+    QTest::newRow("reduced") << QSize(800, 600) << QSize(661, 550) << QSize(661, 495);
+    QTest::newRow("tall view") << QSize(400, 296) << QSize(200, 550) << QSize(200, 148);
+    QTest::newRow("already fits") << QSize(660, 495) << QSize(661, 495) << QSize(660, 495);
+}
+
+// A grid of coloured blocks: every block's centre keeps its colour, and the
+// corners stay the picture's corners (no shift, no mirrored row or column).
+void tst_Pictures::fittedToTheView()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, view);
+    QFETCH(QSize, expected);
+    constexpr int kColumns = 5;
+    constexpr int kRows = 4;
+    const auto colour = [](int column, int row) { return qRgb(40 * column, 50 * row, 200 - 30 * column); };
+    QImage grid(picture, QImage::Format_RGB32);
+    for (int y = 0; y < grid.height(); ++y)
+        for (int x = 0; x < grid.width(); ++x)
+            grid.setPixel(x, y, colour(x * kColumns / grid.width(), y * kRows / grid.height()));
+    grid.setPixel(0, 0, qRgb(255, 255, 255));
+    grid.setPixel(grid.width() - 1, grid.height() - 1, qRgb(1, 2, 3));
+    QImage into;
+    const QImage fitted = LiveDecoder::fitToView(grid, view, into);
+    QCOMPARE(fitted.size(), expected);
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column) {
+            const QPoint centre((2 * column + 1) * expected.width() / (2 * kColumns),
+                                (2 * row + 1) * expected.height() / (2 * kRows));
+            QCOMPARE(fitted.pixel(centre), colour(column, row));
+        }
+    if (expected.width() >= picture.width()) { // enlarged: the corner pixels survive
+        QCOMPARE(fitted.pixel(0, 0), qRgb(255, 255, 255));
+        QCOMPARE(fitted.pixel(expected.width() - 1, expected.height() - 1), qRgb(1, 2, 3));
+    }
+    if (fitted.size() != picture) { // the kept buffer is written again, not a new one
+        QImage kept;
+        LiveDecoder::fitToView(grid, view, kept);
+        const uchar *buffer = kept.constBits();
+        LiveDecoder::fitToView(grid, view, kept);
+        QCOMPARE(kept.constBits(), buffer);
+    }
 }
 
 void tst_Pictures::damagedPicturesAreRefused_data()

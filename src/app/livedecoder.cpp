@@ -6,6 +6,9 @@
 #include <QImageReader>
 #include <QThread>
 
+#include <cstring>
+#include <vector>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -63,6 +66,7 @@ void LiveDecoder::work()
     // Two buffers in turn: the one the view still shows is left alone, the
     // other one is free again by the time it is needed.
     QImage scratch[2];
+    QImage fitted[2];
     int next = 0;
     QMutexLocker lock(&mutex);
     for (;;) {
@@ -77,6 +81,8 @@ void LiveDecoder::work()
         const QSize view = viewSize;
         lock.unlock();
         Result result = decode(jpeg, view, scratch[next]);
+        if (!result.view.isNull())
+            result.view = fitToView(result.view, view, fitted[next]);
         next ^= 1;
         QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
         lock.relock();
@@ -109,7 +115,7 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
         return result;
     switch (JpegViewDecoder::decode(jpeg, viewSize, scratch, &result.fullSize)) {
     case JpegViewDecoder::Outcome::Decoded:
-        result.view = scratch; // the view scales it the rest of the way as it paints
+        result.view = scratch;
         return result;
     case JpegViewDecoder::Outcome::Refused:
         return result;
@@ -131,4 +137,46 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
     result.fullSize = full;
     result.view = scratch;
     return result;
+}
+
+QImage LiveDecoder::fitToView(const QImage &picture, const QSize &view, QImage &into)
+{
+    if (!view.isValid() || picture.isNull() || picture.format() != QImage::Format_RGB32)
+        return picture;
+    const QSize size = picture.size().scaled(view, Qt::KeepAspectRatio);
+    if (size == picture.size() || size.isEmpty())
+        return picture;
+    if (into.size() != size || into.format() != QImage::Format_RGB32 || !into.isDetached())
+        into = QImage(size, QImage::Format_RGB32);
+    if (into.isNull())
+        return picture;
+    const int sw = picture.width();
+    const int sh = picture.height();
+    const int dw = size.width();
+    const int dh = size.height();
+    // Each target pixel takes the source pixel under its centre.
+    std::vector<int> column(static_cast<size_t>(dw));
+    for (int x = 0; x < dw; ++x)
+        column[size_t(x)] = int((qint64(2 * x + 1) * sw) / (2 * dw));
+    const qsizetype rowBytes = qsizetype(dw) * 4;
+    uchar *const target = into.bits();
+    const qsizetype targetStride = into.bytesPerLine();
+    int lastRow = -1;
+    for (int y = 0; y < dh; ++y) {
+        const int sy = int((qint64(2 * y + 1) * sh) / (2 * dh));
+        auto *out = reinterpret_cast<quint32 *>(target + y * targetStride);
+        if (sy == lastRow) {
+            std::memcpy(out, target + (y - 1) * targetStride, size_t(rowBytes));
+            continue;
+        }
+        const auto *in = reinterpret_cast<const quint32 *>(picture.constScanLine(sy));
+        if (sw == dw) {
+            std::memcpy(out, in, size_t(rowBytes));
+        } else {
+            for (int x = 0; x < dw; ++x)
+                out[x] = in[column[size_t(x)]];
+        }
+        lastRow = sy;
+    }
+    return into;
 }

@@ -9,9 +9,9 @@
 
 class QThread;
 
-// Decodes live pictures on a thread of its own, close to the size they are
-// shown at: the JPEG decoder scales while it decodes (1/2, 1/4, 1/8), and the
-// view does the last, small step as it paints. One picture is in flight at a time, from
+// Decodes live pictures on a thread of its own at the size they are shown
+// at: the JPEG decoder scales while it decodes (M/8), then a nearest-pixel
+// step makes the exact size, so the view only copies the picture as it paints. One picture is in flight at a time, from
 // decoding until the window has taken it; pictures that arrive meanwhile
 // replace each other, so when a module sends faster than pictures can be shown,
 // the newest wins and the rest are dropped unseen (counted). The thread is
@@ -23,7 +23,7 @@ public:
     struct Result
     {
         QByteArray jpeg; // the module's own bytes, for photos
-        QImage view;     // at or a little above the view's size (the decoder's own reduction)
+        QImage view;     // at the size it is shown at, or as decoded when there is no view size
         QSize fullSize;
     };
 
@@ -43,6 +43,10 @@ public:
     // undecodable or over the size limits. `scratch` takes the decoder's output
     // and is reused from call to call when its size and format still fit.
     static Result decode(const QByteArray &jpeg, const QSize &viewSize, QImage &scratch);
+    // The picture at the size it is shown at in `view` (aspect kept), nearest
+    // pixel, written into `into` (reused when it fits). Rows that repeat are
+    // copied whole, so enlarging costs little more than a copy.
+    static QImage fitToView(const QImage &picture, const QSize &view, QImage &into);
 
 Q_SIGNALS:
     void decoded(const LiveDecoder::Result &result);

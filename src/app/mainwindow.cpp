@@ -415,7 +415,7 @@ void MainWindow::showPicture(const QByteArray &jpeg)
 {
     if (recordingSession)
         recordPicture(jpeg);
-    liveDecoder->setViewSize(ui->Lab_Image->size());
+    liveDecoder->setViewSize(ui->Lab_Image->contentsRect().size());
     liveDecoder->submit(jpeg);
 }
 
