@@ -268,6 +268,9 @@ void MainWindowForm::setupUi(QMainWindow *window)
     hs_Gain = slider("hs_Gain", 510, 0, 511, 20);
     label_25 = caption("label_25", 130, 510, 16);
     label_26 = caption("label_26", 270, 510, 31);
+    // Its last column lies under the live view's first: below the view, it is
+    // not repainted (text laid out again) with every picture.
+    label_26->stackUnder(Lab_Image);
     label_20 = caption("label_20", 15, 540, 101);
     bn_HMirror = toggle("bn_HMirror", 540);
     label_21 = caption("label_21", 15, 570, 101);
