@@ -63,9 +63,11 @@ int LiveDecoder::droppedSinceLastAsked()
 // last result, so at most one decoded picture ever waits in the event queue.
 void LiveDecoder::work()
 {
-    // Two buffers in turn: the one the view still shows is left alone, the
-    // other one is free again by the time it is needed.
-    QImage scratch[2];
+    // The decoder's output stays on this thread (only a picture that needs no
+    // resizing is handed on as it is, and then replaced next time). The shown
+    // pictures alternate between two buffers: the one the view still shows is
+    // left alone, the other one is free again by the time it is needed.
+    QImage scratch;
     QImage fitted[2];
     int next = 0;
     QMutexLocker lock(&mutex);
@@ -80,7 +82,7 @@ void LiveDecoder::work()
         inFlight = true;
         const QSize view = viewSize;
         lock.unlock();
-        Result result = decode(jpeg, view, scratch[next]);
+        Result result = decode(jpeg, view, scratch);
         if (!result.view.isNull())
             result.view = fitToView(result.view, view, fitted[next]);
         next ^= 1;
