@@ -30,6 +30,9 @@ private Q_SLOTS:
     void stopStreamClosesARunningStream();
     void silentPeerIsRetried();
     void streamFallingSilentIsRetried();
+    void chunkedStreamIsRead();
+    void streamRefusedByStatusOrHeadEnds_data();
+    void streamRefusedByStatusOrHeadEnds();
     void unansweredCommandIsGivenUp();
     void commandQueueStaysBounded();
     void endlessCommandReplyIsCut();
@@ -269,6 +272,59 @@ void tst_HttpLink::streamFallingSilentIsRetried()
     QTRY_VERIFY_WITH_TIMEOUT(log.contains("Retry Number:1"), 8000);
     QVERIFY2(silence.elapsed() > 4500, qPrintable(QString::number(silence.elapsed())));
     QTRY_COMPARE(link.peer.streamRequests, 2);
+}
+
+// A module's web server may send the endless stream in chunks.
+void tst_HttpLink::chunkedStreamIsRead()
+{
+    const auto chunk = [](const QByteArray &bytes) {
+        return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+    };
+    Link link;
+    const QByteArray head = Multipart::responseHead();
+    const int bodyAt = head.indexOf("\r\n\r\n") + 4;
+    link.peer.setStreamHead(head.left(bodyAt - 2) + "Transfer-Encoding: chunked\r\n\r\n" + chunk(head.mid(bodyAt)));
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QTRY_COMPARE(link.peer.openStreams(), 1);
+    const QByteArray part = Multipart::part(TestMedia::file("qvga-320x240.jpg"));
+    link.peer.streamWrite(chunk(part.left(1000)) + chunk(part.mid(1000)));
+    link.peer.streamWrite(chunk(part));
+    QTRY_COMPARE(link.images.count(), 2);
+    QCOMPARE(link.images[1][0].value<QImage>().size(), QSize(320, 240));
+    QCOMPARE(link.panel.linkState(), int(httpconnect::Streaming));
+}
+
+void tst_HttpLink::streamRefusedByStatusOrHeadEnds_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("not found") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found")
+                               << QByteArray() << "NetworkError ContentNotFoundError";
+    QTest::newRow("head without end") << QByteArray("HTTP/1.1 200 OK\r\n") << QByteArray(64 * 1024, 'h')
+                                      << "NetworkError ProtocolFailure";
+    QTest::newRow("not HTTP") << QByteArray("\xFF\xD8\xFF garbage\r\n\r\n") << QByteArray()
+                              << "NetworkError ProtocolFailure";
+}
+
+// The stream's own answer ends it: no pictures, no retry, the link closed.
+void tst_HttpLink::streamRefusedByStatusOrHeadEnds()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, after);
+    QFETCH(QString, logged);
+    Link link;
+    LogCapture log;
+    link.peer.setStreamHead(head);
+    QTest::mousePress(link.button(), Qt::LeftButton);
+    QTRY_COMPARE(link.peer.openStreams(), 1);
+    link.peer.streamWrite(after);
+    QTRY_COMPARE(link.panel.linkState(), int(httpconnect::Closed));
+    QVERIFY(log.contains(logged));
+    QCOMPARE(link.button()->text(), QString("connect"));
+    QTest::qWait(300);
+    QCOMPARE(link.peer.streamRequests, 1);
+    QCOMPARE(link.images.count(), 0);
 }
 
 void tst_HttpLink::unansweredCommandIsGivenUp()

@@ -14,7 +14,7 @@ CXX=clang++ cmake -S tests/fuzz -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)"
 seconds=${FUZZ_SECONDS:-60}
 build-fuzz/make_seeds build-fuzz/seeds tests/data/qvga-320x240.jpg
-for target in framecodec streamsplitter jpegview; do
+for target in framecodec streamsplitter httpresponse jpegview; do
   mkdir -p "build-fuzz/corpus/$target"
   echo "fuzzing $target for ${seconds}s"
   build-fuzz/fuzz_$target -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \

@@ -2,6 +2,7 @@
 #include "httpconnectform.h"
 #include "commandset.h"
 #include "picturedecoder.h"
+#include "streamconnection.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -38,10 +39,8 @@ httpconnect::httpconnect(QWidget *parent)
     ui->le_ipInput->setValidator(
         new QRegExpValidator(QRegExp(QString::fromLatin1(kAddressPattern)), ui->le_ipInput));
 
-    streamManager = makeManager(this);
     commandManager = makeManager(this);
     connect(commandManager, &QNetworkAccessManager::finished, this, &httpconnect::requestFinished);
-    connect(streamManager, &QNetworkAccessManager::finished, this, [] { qDebug("finished"); });
 
     requestBusy = false;
     // Armed for the moment the watchdog's next decision can fall due, not
@@ -151,21 +150,24 @@ void httpconnect::startStream()
     qDebug().noquote() << url;
     splitter.reset(); // bytes of an earlier stream never prefix a new one
     configQueried = false;
-    streamReply = streamManager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
+    streamReply = new StreamConnection(this);
+    // Every stream that ends says so, also one abandoned.
+    connect(streamReply, &StreamConnection::finished, streamReply, [] { qDebug("finished"); });
     streamReply->setReadBufferSize(kStreamReadBuffer);
     m_linkState = Connecting;
     watchdog.attemptStarted(clock.elapsed());
     armWatchdog();
-    connect(streamReply, &QNetworkReply::readyRead, this, &httpconnect::doProcessReadyRead);
-    connect(streamReply, &QNetworkReply::errorOccurred, this, &httpconnect::onStreamError);
-    connect(streamReply, &QNetworkReply::finished, this, &httpconnect::onStreamFinished);
+    connect(streamReply, &StreamConnection::readyRead, this, &httpconnect::doProcessReadyRead);
+    connect(streamReply, &StreamConnection::errorOccurred, this, &httpconnect::onStreamError);
+    connect(streamReply, &StreamConnection::finished, this, &httpconnect::onStreamFinished);
+    streamReply->get(QUrl(url, QUrl::TolerantMode));
     ui->bn_connect->setText(QStringLiteral("close"));
     sendHttpData(Command::GetConfig, 1); // not streaming yet: sent once data flows
 }
 
 void httpconnect::onStreamFinished()
 {
-    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    auto *reply = qobject_cast<StreamConnection *>(sender());
     qDebug("End");
     ui->bn_connect->setText(QStringLiteral("connect"));
     m_linkState = Closed;

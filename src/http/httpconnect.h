@@ -11,6 +11,7 @@
 
 class HttpConnectForm;
 class QNetworkAccessManager;
+class StreamConnection;
 class QTimer;
 
 // The Wi-Fi link panel. Pictures come from one endless multipart GET on port 81,
@@ -88,9 +89,8 @@ private:
     QString address() const;
 
     HttpConnectForm *ui;
-    QNetworkAccessManager *streamManager = nullptr;
     QNetworkAccessManager *commandManager = nullptr;
-    QNetworkReply *streamReply = nullptr;
+    StreamConnection *streamReply = nullptr; // the picture stream, read on this thread
     int m_linkState = Idle;
     StreamWatchdog watchdog;
     QTimer *tickTimer = nullptr; // single shot, for the watchdog's next decision

@@ -31,7 +31,7 @@ void HttpPeer::onStreamConnection()
             if (!socket->property("answered").toBool() && socket->readAll().contains("\r\n\r\n")) {
                 socket->setProperty("answered", true);
                 if (!silentStream) {
-                    socket->write(Multipart::responseHead());
+                    socket->write(streamHead.isNull() ? Multipart::responseHead() : streamHead);
                     streams.append(socket);
                 }
                 Q_EMIT streamOpened();

@@ -32,6 +32,8 @@ public:
 
     void setCommandHandler(CommandHandler h) { handler = std::move(h); }
     void setSilentStream(bool silent) { silentStream = silent; }
+    // What a stream request is answered with (the module's multipart head by default).
+    void setStreamHead(const QByteArray &head) { streamHead = head; }
     // Command requests are accepted and never answered (a module rebooting).
     void setSilentCommands(bool silent) { silentCommands = silent; }
     // Command replies whose body never ends.
@@ -61,6 +63,7 @@ private:
     QList<QPointer<QTcpSocket>> streams;
     CommandHandler handler;
     bool silentStream = false;
+    QByteArray streamHead;
     bool silentCommands = false;
     bool endlessReplies = false;
     QList<QPointer<QTcpSocket>> streamSockets;
