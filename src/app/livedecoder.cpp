@@ -47,7 +47,11 @@ void LiveDecoder::submit(const QByteArray &jpeg)
         ++dropped; // replaced before it could be shown
     pending = jpeg;
     hasPending = true;
-    if (!inFlight)
+    const bool start = !inFlight;
+    lock.unlock();
+    // Woken after the lock is free, so that the thread does not wake only
+    // to wait for it.
+    if (start)
         wake.wakeOne();
 }
 
@@ -97,7 +101,9 @@ void LiveDecoder::deliver(const Result &result)
         Q_EMIT decoded(result);
     QMutexLocker lock(&mutex);
     inFlight = false;
-    if (hasPending)
+    const bool next = hasPending;
+    lock.unlock();
+    if (next)
         wake.wakeOne();
 }
 

@@ -26,8 +26,9 @@ void PictureView::setPicture(const QImage &picture, bool smooth)
     shown = picture;
     smoothDraw = smooth;
     const QRect after = pictureRect();
-    // Only the picture's area changes, unless its size did.
-    update(before == after ? after : before.united(after));
+    // Only the picture's area changes, unless its size did. Painted at once:
+    // a posted update would cost the event loop another round per picture.
+    repaint(before == after ? after : before.united(after));
 }
 
 QRect PictureView::pictureRect() const
