@@ -162,10 +162,20 @@ QImage LiveDecoder::fitToView(const QImage &picture, const QSize &view, QImage &
     const int sh = picture.height();
     const int dw = size.width();
     const int dh = size.height();
-    // Each target pixel takes the source pixel under its centre.
+    // Each target pixel takes the source pixel under its centre. Close to the
+    // same width, that is long runs of neighbouring source pixels: copied as
+    // runs, not pixel by pixel.
     std::vector<int> column(static_cast<size_t>(dw));
-    for (int x = 0; x < dw; ++x)
+    struct Run { int to, from, length; };
+    std::vector<Run> runs;
+    for (int x = 0; x < dw; ++x) {
         column[size_t(x)] = int((qint64(2 * x + 1) * sw) / (2 * dw));
+        if (x > 0 && column[size_t(x)] == column[size_t(x) - 1] + 1)
+            ++runs.back().length;
+        else
+            runs.push_back({x, column[size_t(x)], 1});
+    }
+    const bool copyRuns = runs.size() * 8 <= size_t(dw);
     const qsizetype rowBytes = qsizetype(dw) * 4;
     uchar *const target = into.bits();
     const qsizetype targetStride = into.bytesPerLine();
@@ -178,8 +188,9 @@ QImage LiveDecoder::fitToView(const QImage &picture, const QSize &view, QImage &
             continue;
         }
         const auto *in = reinterpret_cast<const quint32 *>(picture.constScanLine(sy));
-        if (sw == dw) {
-            std::memcpy(out, in, size_t(rowBytes));
+        if (copyRuns) {
+            for (const Run &run : runs)
+                std::memcpy(out + run.to, in + run.from, size_t(run.length) * 4);
         } else {
             for (int x = 0; x < dw; ++x)
                 out[x] = in[column[size_t(x)]];
