@@ -28,8 +28,8 @@ LiveDecoder::~LiveDecoder()
     {
         QMutexLocker lock(&mutex);
         stopping = true;
-        wake.wakeAll();
     }
+    toTake.release();
     thread->wait();
     delete thread;
 }
@@ -47,12 +47,18 @@ void LiveDecoder::submit(const QByteArray &jpeg)
         ++dropped; // replaced before it could be shown
     pending = jpeg;
     hasPending = true;
-    const bool start = !inFlight;
+    startIfIdle(lock);
+}
+
+// A semaphore, not a wait condition: the latter signals under a lock of its
+// own, and the woken thread's first act was to wait for that lock.
+void LiveDecoder::startIfIdle(QMutexLocker &lock)
+{
+    const bool start = hasPending && !inFlight && !started;
+    started = started || start;
     lock.unlock();
-    // Woken after the lock is free, so that the thread does not wake only
-    // to wait for it.
     if (start)
-        wake.wakeOne();
+        toTake.release();
 }
 
 int LiveDecoder::droppedSinceLastAsked()
@@ -74,12 +80,14 @@ void LiveDecoder::work()
     QImage scratch;
     QImage fitted[2];
     int next = 0;
-    QMutexLocker lock(&mutex);
     for (;;) {
-        while (!stopping && (!hasPending || inFlight))
-            wake.wait(&mutex);
+        toTake.acquire();
+        QMutexLocker lock(&mutex);
+        started = false;
         if (stopping)
             return;
+        if (!hasPending || inFlight)
+            continue;
         const QByteArray jpeg = std::move(pending);
         pending = QByteArray();
         hasPending = false;
@@ -91,7 +99,6 @@ void LiveDecoder::work()
             result.view = fitToView(result.view, view, fitted[next]);
         next ^= 1;
         QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
-        lock.relock();
     }
 }
 
@@ -101,10 +108,7 @@ void LiveDecoder::deliver(const Result &result)
         Q_EMIT decoded(result);
     QMutexLocker lock(&mutex);
     inFlight = false;
-    const bool next = hasPending;
-    lock.unlock();
-    if (next)
-        wake.wakeOne();
+    startIfIdle(lock);
 }
 
 void LiveDecoder::keepPictureBuffersInHeap()

@@ -5,7 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QSize>
-#include <QWaitCondition>
+#include <QSemaphore>
 
 class QThread;
 
@@ -54,14 +54,16 @@ Q_SIGNALS:
 private:
     void work();
     void deliver(const Result &result);
+    void startIfIdle(QMutexLocker &lock);
 
     QThread *thread = nullptr;
     mutable QMutex mutex;
-    QWaitCondition wake;
+    QSemaphore toTake; // released once per picture to take, or to stop
     // Under the mutex:
     QByteArray pending;
     bool hasPending = false;
     bool inFlight = false;
+    bool started = false; // released for the pending picture, not yet taken
     bool stopping = false;
     int dropped = 0;
     QSize viewSize;
