@@ -108,7 +108,17 @@ public:
         process.start(QCoreApplication::applicationFilePath(),
                       {QStringLiteral("--serve"), file, QString::number(perSecond)});
         process.waitForStarted();
-        wait(300);
+        // Listening before the window connects: a refused stream is not retried.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            QTcpSocket probe;
+            probe.connectToHost(QString::fromLatin1(kAddress), kStreamPort);
+            if (probe.waitForConnected(500))
+                break;
+            wait(50);
+        }
+        wait(100);
     }
     ~StreamProcess()
     {
