@@ -15,9 +15,9 @@ int scaleEighths(const QSize &full, const QSize &view)
     if (!view.isValid() || full.isEmpty())
         return 8;
     const QSize fit = full.scaled(view, Qt::KeepAspectRatio);
-    // The library rounds scaled sizes up: ceil(full * m / 8).
     for (int m = 1; m < 8; ++m) {
-        if ((full.width() * m + 7) / 8 >= fit.width() && (full.height() * m + 7) / 8 >= fit.height())
+        const QSize scaled = scaledSize(full, m);
+        if (scaled.width() >= fit.width() && scaled.height() >= fit.height())
             return m;
     }
     return 8; // never up: larger than the picture is the view's job

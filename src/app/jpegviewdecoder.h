@@ -20,6 +20,11 @@ enum class Outcome {
 // The 1/8 steps the decoder scales by, chosen for a picture of `full` shown
 // in `view` (an invalid view: the full size).
 int scaleEighths(const QSize &full, const QSize &view);
+// What the decoder makes of `full` at that many eighths (it rounds up).
+inline QSize scaledSize(const QSize &full, int eighths)
+{
+    return QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8);
+}
 
 Outcome decode(const QByteArray &jpeg, const QSize &view, QImage &into, QSize *fullSize);
 

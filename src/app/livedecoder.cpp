@@ -143,7 +143,7 @@ LiveDecoder::Result LiveDecoder::decode(const QByteArray &jpeg, const QSize &vie
         return result;
     const int eighths = JpegViewDecoder::scaleEighths(full, viewSize);
     if (eighths < 8)
-        reader.setScaledSize(QSize((full.width() * eighths + 7) / 8, (full.height() * eighths + 7) / 8));
+        reader.setScaledSize(JpegViewDecoder::scaledSize(full, eighths));
     if (!reader.read(&scratch))
         return result;
     result.fullSize = full;
@@ -169,11 +169,14 @@ QImage LiveDecoder::fitToView(const QImage &picture, const QSize &view, QImage &
     // Each target pixel takes the source pixel under its centre. Close to the
     // same width, that is long runs of neighbouring source pixels: copied as
     // runs, not pixel by pixel.
+    const auto nearest = [](int at, int targetSize, int sourceSize) {
+        return int((qint64(2 * at + 1) * sourceSize) / (2 * qint64(targetSize)));
+    };
     std::vector<int> column(static_cast<size_t>(dw));
     struct Run { int to, from, length; };
     std::vector<Run> runs;
     for (int x = 0; x < dw; ++x) {
-        column[size_t(x)] = int((qint64(2 * x + 1) * sw) / (2 * dw));
+        column[size_t(x)] = nearest(x, dw, sw);
         if (x > 0 && column[size_t(x)] == column[size_t(x) - 1] + 1)
             ++runs.back().length;
         else
@@ -185,7 +188,7 @@ QImage LiveDecoder::fitToView(const QImage &picture, const QSize &view, QImage &
     const qsizetype targetStride = into.bytesPerLine();
     int lastRow = -1;
     for (int y = 0; y < dh; ++y) {
-        const int sy = int((qint64(2 * y + 1) * sh) / (2 * dh));
+        const int sy = nearest(y, dh, sh);
         auto *out = reinterpret_cast<quint32 *>(target + y * targetStride);
         if (sy == lastRow) {
             std::memcpy(out, target + (y - 1) * targetStride, size_t(rowBytes));

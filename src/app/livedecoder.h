@@ -11,11 +11,12 @@ class QThread;
 
 // Decodes live pictures on a thread of its own at the size they are shown
 // at: the JPEG decoder scales while it decodes (M/8), then a nearest-pixel
-// step makes the exact size, so the view only copies the picture as it paints. One picture is in flight at a time, from
-// decoding until the window has taken it; pictures that arrive meanwhile
-// replace each other, so when a module sends faster than pictures can be shown,
-// the newest wins and the rest are dropped unseen (counted). The thread is
-// started and stopped here and nowhere else.
+// step makes the exact size, so the view only copies the picture as it
+// paints. One picture is in flight at a time, from decoding until the window
+// has taken it; pictures that arrive meanwhile replace each other, so when a
+// module sends faster than pictures can be shown, the newest wins and the rest
+// are dropped unseen (counted). The thread is started and stopped here and
+// nowhere else.
 class LiveDecoder : public QObject
 {
     Q_OBJECT
@@ -57,7 +58,7 @@ private:
     void startIfIdle(QMutexLocker &lock);
 
     QThread *thread = nullptr;
-    mutable QMutex mutex;
+    QMutex mutex;
     QSemaphore toTake; // released once per picture to take, or to stop
     // Under the mutex:
     QByteArray pending;

@@ -62,10 +62,9 @@ void StreamConnection::get(const QUrl &url)
         QTimer::singleShot(0, this, [this] { finish(QNetworkReply::ProtocolUnknownError); });
         return;
     }
-    const QByteArray path = url.path(QUrl::FullyEncoded).isEmpty() ? QByteArrayLiteral("/")
-                                                                   : url.path(QUrl::FullyEncoded).toLatin1();
+    const QString path = url.path(QUrl::FullyEncoded);
     const int port = url.port(80);
-    request = "GET " + path + " HTTP/1.1\r\nHost: " + url.host(QUrl::FullyEncoded).toLatin1() + ":" +
+    request = "GET " + (path.isEmpty() ? QByteArrayLiteral("/") : path.toLatin1()) + " HTTP/1.1\r\nHost: " + url.host(QUrl::FullyEncoded).toLatin1() + ":" +
               QByteArray::number(port) +
               "\r\nConnection: keep-alive\r\nAccept-Encoding: identity\r\nUser-Agent: Mozilla/5.0\r\n\r\n";
     socket->connectToHost(url.host(), quint16(port));

@@ -29,8 +29,6 @@ public:
     // Ends the transfer from this side: OperationCanceledError, then finished.
     void close();
     void abort() { close(); }
-    bool isFinished() const { return ended; }
-    QNetworkReply::NetworkError error() const { return lastError; }
 
 Q_SIGNALS:
     void readyRead();
