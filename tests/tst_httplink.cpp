@@ -141,6 +141,7 @@ void tst_HttpLink::commandsQueueOneAtATime()
     QCOMPARE(log.count("sendHttpData"), 0);
     link.stream();
     QTRY_COMPARE(link.peer.commandPaths.size(), 1); // the configuration query
+    QTRY_COMPARE(link.panel.queuedCommands(), 0);   // ... and its answer taken
     log.clear();
     link.panel.sendHttpData(200, -1);
     link.panel.sendHttpData(4, -2);
