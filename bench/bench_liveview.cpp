@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -147,6 +148,34 @@ double fullDecodeMs(const QByteArray &jpeg)
     return best;
 }
 
+// For context, not the ratio: the same decode one picture at a time at the
+// stream's pace (CPU per decode, its sleep and wake-up included), and what one
+// sleep and wake-up of a thread costs on this machine. The program needs three
+// per picture (the window for the bytes and for the picture, the decoder).
+double pacedDecodeMs(const QByteArray &jpeg, int perSecond)
+{
+    double best = 1e9;
+    for (int window = 0; window < kWindows; ++window) {
+        const double start = ProcessStats::cpuSeconds();
+        const int runs = perSecond / 2;
+        for (int i = 0; i < runs; ++i) {
+            QThread::msleep(unsigned(1000 / perSecond));
+            QImage::fromData(jpeg);
+        }
+        best = qMin(best, (ProcessStats::cpuSeconds() - start) * 1000 / runs);
+    }
+    return best;
+}
+
+double wakeUpUs()
+{
+    constexpr int kRuns = 100;
+    const double start = ProcessStats::cpuSeconds();
+    for (int i = 0; i < kRuns; ++i)
+        QThread::msleep(5);
+    return (ProcessStats::cpuSeconds() - start) * 1e6 / kRuns;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -178,8 +207,9 @@ int main(int argc, char **argv)
     const double idleBefore = ProcessStats::cpuSeconds();
     wait(3000);
     std::printf("window idle: %.2f ms CPU per second\n", (ProcessStats::cpuSeconds() - idleBefore) * 1000 / 3);
-    std::printf("%-12s %6s %6s %14s %14s %7s\n", "frame size", "rate", "shown", "program ms/pic", "decode ms/pic",
-                "ratio");
+    std::printf("one sleep and wake-up of a thread: %.1f us CPU\n", wakeUpUs());
+    std::printf("%-12s %6s %6s %14s %14s %7s %28s %13s\n", "frame size", "rate", "shown", "program ms/pic",
+                "decode ms/pic", "ratio", "", "paced decode");
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray(); // a file name: that size alone
     for (const auto &size : sizes) {
         if (!only.isEmpty() && only != size.file)
@@ -205,8 +235,9 @@ int main(int argc, char **argv)
         wait(300);
         const double decodeMs = fullDecodeMs(jpeg);
         const double ratio = programMs / decodeMs;
-        std::printf("%-12s %4d/s %6d %14.2f %14.2f %6.2fx  [target <= %.1fx: %s]\n", size.name, size.rate, count,
-                    programMs, decodeMs, ratio, size.target, ratio <= size.target ? "met" : "MISSED");
+        const double pacedMs = pacedDecodeMs(jpeg, size.rate);
+        std::printf("%-12s %4d/s %6d %14.2f %14.2f %6.2fx  [target <= %.1fx: %6s] %13.2f\n", size.name, size.rate,
+                    count, programMs, decodeMs, ratio, size.target, ratio <= size.target ? "met" : "MISSED", pacedMs);
         std::fflush(stdout);
     }
 
