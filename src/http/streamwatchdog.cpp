@@ -9,8 +9,6 @@ StreamWatchdog::Step StreamWatchdog::check(Phase phase, qint64 nowMs)
     case Phase::Streaming: {
         const bool silent = nowMs - lastBytesMs > kSilenceMs;
         const bool dripping = phase == Phase::Streaming && nowMs - lastPictureMs > kNoPictureMs;
-        if (phase == Phase::Streaming)
-            retryCount = 0;
         return silent || dripping ? Step::Expired : Step::Nothing;
     }
     case Phase::Retrying:
